@@ -1,0 +1,157 @@
+#include "app/program.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "content/assets.h"
+#include "content/chapter_view.h"
+#include "content/content_table.h"
+#include "content/program_state.h"
+#include "display/display.h"
+#include "display/frame.h"
+#include "display/input.h"
+#include "display/runtime.h"
+#include "intro/intro.h"
+#include "magazine/magazine.h"
+#include "music/module_player.h"
+#include "sid/sid_player.h"
+
+namespace {
+void StartUp() {
+    ResetProgramState();
+    ResetIntegerBlock();
+    BuildContentTable();
+    LoadChapter(11);  // the magazine opens on the editorial
+    BuildStatusTexts();
+    BuildIntroTexts();
+    SetUpMenu();
+    InitSidPlayer();
+    BuildSkinTables();
+    BuildTextColours();
+    BuildPointer();
+    FillSpectrumRamps();
+    ResetWheelReadings();
+    ReadButtonTable();
+    SetUpSpectrum();
+    InitModulePlayer();
+}
+
+bool OpenDisplay() {
+    // Neither Escape nor a close request may end the process from inside the event pump:
+    // the phase loops notice them and leave through the shutdown below.
+    DisplayAllowClose(0);
+    DisplaySetup(0, "THE VARNHOLTQUILLMERE PREVIEW\rFULL SCREEN?", 0, 1);
+    return DisplayOpen("CODED BY HALVERGOST :-)", 800, 600) != 0;
+}
+
+void WaitPhase() {
+    while ((KeyDown(kKeyEscape) || MouseLeft() == 1) && !DisplayCloseRequested()) {
+        ClearFrameBuffer();
+        DisplayUpdate(frameBuffer);
+    }
+    ClearFrameBuffer();
+    DisplayUpdate(frameBuffer);
+}
+
+void PrepareIntroPhase() {
+    PlaceStars();
+    SleepMs(150);
+    NoiseBands(10);
+    NoiseBands(10);
+    NoiseBands(2);
+    SeedRandom(CurrentTime());
+    scrollerPauseUntil = CurrentTime();
+    const double r = Random01();
+    currentTune = static_cast<int>(std::floor(r * 12)) + 1;
+    if (currentTune < 1) currentTune = 1;
+    if (currentTune > 12) currentTune = 12;
+    SelectSidTune(currentTune);
+}
+
+void IntroPhase() {
+    while (!KeyFreshlyPressed(kKeyEscape) && MouseLeft() == 0 && !DisplayCloseRequested()) {
+        const double t0 = CurrentTime();
+        for (int n = 1; n <= 12; ++n) {
+            if (KeyFreshlyPressed(kKeyF1 + n - 1) && currentTune != n) {
+                SelectSidTune(n);
+                currentTune = n;
+            }
+        }
+        DrawIntroFrame();
+        DisplayUpdate(frameBuffer);
+        IntroAfterPresent();
+        SleepMs(1);
+        frameStep = (CurrentTime() - t0) * 250;
+        tickClock = tickClock + (CurrentTime() - t0) * 50;
+    }
+}
+
+void ChangeToMagazine() {
+    StopSidTune();
+    const int bands[6] = {10, 10, 2, 10, 2, 2};
+    for (int h : bands) NoiseBands(h);
+    SleepMs(10);
+    PlayModule(1);
+    ClearFrameBuffer();
+    BuildBackgrounds(0, 0, 799, 599, 0, 0);
+}
+
+void MagazinePhase() {
+    while (!KeyFreshlyPressed(kKeyEscape) && quitRequested == 0 && !DisplayCloseRequested()) {
+        frameStartTime = CurrentTime();
+        ScrollByKeys();
+        ScrollByWheel();
+        HandleButtons();
+        HandleMenuClicks();
+        CopyBackground();
+        DrawButtons();
+        DrawMenu();
+        DrawPageDecorations(chapterView.topLine);
+        DrawPageText(chapterView.topLine);
+        if (!MuteButtonActive()) UpdateAndDrawSpectrum();
+        DrawStatusTicker();
+        if (chapterView.lineCount <= 32) {
+            chapterView.scrollOffset = 5;
+        } else {
+            DrawScrollbarThumb();
+            HandleScrollbarDrag();
+        }
+        DrawPointer(mouseSnapshot.x, mouseSnapshot.y);
+        DisplayUpdate(frameBuffer);
+        TakeMouseSnapshot();
+        ScrollByPagingKeys();
+        SleepMs(1);
+        animationClock = animationClock + (CurrentTime() - frameStartTime) * 250;
+    }
+}
+
+void ShutDown() {
+    ModuleStop();
+    ModuleFree();
+    DisplayClose();
+}
+}  // namespace
+
+int RunProgram() {
+    StartUp();
+    if (!OpenDisplay()) {
+        std::fprintf(stderr, "varnholtquillmere: cannot open the display: %s\n", DisplayOpenFailure());
+        return -1;
+    }
+    HideSystemPointer();
+    PrepareIntro();
+
+    // A close request (window manager or signal) skips the phases still to come.
+    WaitPhase();
+    if (!DisplayCloseRequested()) {
+        PrepareIntroPhase();
+        IntroPhase();
+    }
+    if (!DisplayCloseRequested()) {
+        ChangeToMagazine();
+        MagazinePhase();
+    }
+    StopSidTune();  // still playing when a close request ended the intro
+    ShutDown();
+    return 0;
+}

@@ -1,0 +1,7 @@
+#pragma once
+// The program flow: start-up, the wait, intro and magazine phases, and shutdown. The same code
+// runs the real program (SDL backends) and scripted sessions (null backends, virtual clock).
+
+// Runs the whole program once and returns its exit code: 0 after the magazine screen, −1 when
+// the display cannot be opened (one line on stderr says why).
+int RunProgram();

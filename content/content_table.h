@@ -1,0 +1,19 @@
+#pragma once
+// The issue text: four parallel tables [line 0..5000][chapter 0..20] of code page 437 strings.
+#include <string_view>
+
+inline constexpr int kContentLines = 5001;
+inline constexpr int kContentChapters = 21;
+
+struct ContentCell {
+    std::string_view text;
+    std::string_view colourCode;  // 80 colour letters
+    std::string_view fontCode;    // 80 face digits
+    std::string_view lineKind;    // decimal number as text
+};
+
+// Fills the table from the compiled-in issue text. Called once at start-up.
+void BuildContentTable();
+
+// Cell (line, chapter); an empty cell outside the table or where the content sets nothing.
+ContentCell ContentAt(int line, int chapter);

@@ -1,0 +1,32 @@
+#pragma once
+// Conversion of FrameBuffer rows (0x00RRGGBB) into the screen's pixel format. Every converter
+// gives exactly the per-pixel result of its scalar form; the fast forms work in blocks (SSE2 on
+// x86-64) and finish the row one pixel at a time.
+#include <cstdint>
+
+using RowConverter = void (*)(const std::uint32_t* source, void* destination, std::int32_t count);
+
+// Exact match of bits per pixel and the three channel masks; null when no converter fits.
+RowConverter SelectRowConverter(std::uint32_t bits, std::uint32_t redMask, std::uint32_t greenMask,
+                                std::uint32_t blueMask);
+
+void Copy32(const std::uint32_t* s, void* d, std::int32_t n);
+void Swap32(const std::uint32_t* s, void* d, std::int32_t n);
+void Pack24(const std::uint32_t* s, void* d, std::int32_t n);
+void Pack24Swapped(const std::uint32_t* s, void* d, std::int32_t n);
+void To565(const std::uint32_t* s, void* d, std::int32_t n);
+void To565Swapped(const std::uint32_t* s, void* d, std::int32_t n);
+void To555(const std::uint32_t* s, void* d, std::int32_t n);
+void To555Swapped(const std::uint32_t* s, void* d, std::int32_t n);
+
+// The plain one-pixel-at-a-time forms, the reference for the fast ones.
+namespace scalar {
+void Copy32(const std::uint32_t* s, void* d, std::int32_t n);
+void Swap32(const std::uint32_t* s, void* d, std::int32_t n);
+void Pack24(const std::uint32_t* s, void* d, std::int32_t n);
+void Pack24Swapped(const std::uint32_t* s, void* d, std::int32_t n);
+void To565(const std::uint32_t* s, void* d, std::int32_t n);
+void To565Swapped(const std::uint32_t* s, void* d, std::int32_t n);
+void To555(const std::uint32_t* s, void* d, std::int32_t n);
+void To555Swapped(const std::uint32_t* s, void* d, std::int32_t n);
+}  // namespace scalar

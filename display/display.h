@@ -1,0 +1,39 @@
+#pragma once
+// The display layer: one window, full screen or windowed, that shows the FrameBuffer each frame.
+// The operations dispatch to a backend: SDL2 for the real program, the null backend for tests
+// and scripted sessions.
+#include <cstdint>
+
+void DisplaySetup(std::uint8_t ask, const char* text, std::int32_t windowed, std::uint8_t frameless);
+void DisplayAllowClose(std::uint8_t flag);
+std::int32_t DisplayOpen(const char* title, std::int32_t width, std::int32_t height);  // 1 ok, 0 failed
+std::int32_t DisplayUpdate(const std::uint32_t* pixels);  // pumps events, presents; 0 if dropped
+void DisplayClose();
+void HideSystemPointer();
+
+// True once the window manager or a signal asked the program to end. The phase loops test it so
+// that the program leaves through its own shutdown.
+bool DisplayCloseRequested();
+void RequestDisplayClose();
+
+struct DisplaySettings {
+    std::uint8_t ask;
+    const char* questionText;
+    std::int32_t windowed;
+    std::uint8_t frameless;
+    std::uint8_t closeAllowed;
+};
+const DisplaySettings& CurrentDisplaySettings();
+
+// A backend: the platform half of the operations above.
+struct DisplayBackend {
+    // Opens the window; returns 1 or 0. On failure writes a one-line reason into `why`.
+    std::int32_t (*open)(const char* title, int width, int height, const DisplaySettings& settings,
+                         char* why, int whySize);
+    // Pumps pending events into the input state; then presents the frame if the window is shown.
+    std::int32_t (*update)(const std::uint32_t* pixels, int width, int height);
+    void (*close)();
+    void (*hidePointer)();
+};
+void SelectDisplayBackend(const DisplayBackend* backend);
+const char* DisplayOpenFailure();  // the reason of the last failed DisplayOpen, or ""

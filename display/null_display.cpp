@@ -1,0 +1,181 @@
+#include "display/null_display.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "display/frame.h"
+#include "display/input.h"
+#include "display/runtime.h"
+
+namespace {
+std::vector<ScriptEvent> script;
+std::size_t nextEvent = 0;
+NullDisplayOptions options;
+FrameSaver frameSaver = nullptr;
+PumpHook pumpHook = nullptr;
+std::vector<std::uint32_t> lastFrame(kFramePixels, 0);
+long framesPresented = 0;
+double sessionStart = 0;
+std::vector<std::string> pendingSaves;
+
+struct KeyName {
+    const char* name;
+    int code;
+};
+const KeyName kKeyNames[] = {
+    {"Escape", kKeyEscape}, {"PageUp", kKeyPageUp}, {"PageDown", kKeyPageDown}, {"End", kKeyEnd},
+    {"Home", kKeyHome},     {"Up", kKeyUp},         {"Down", kKeyDown},         {"F1", 112},
+    {"F2", 113},            {"F3", 114},            {"F4", 115},                {"F5", 116},
+    {"F6", 117},            {"F7", 118},            {"F8", 119},                {"F9", 120},
+    {"F10", 121},           {"F11", 122},           {"F12", 123},
+};
+
+std::int32_t NullOpen(const char*, int, int, const DisplaySettings&, char* why, int whySize) {
+    if (options.failOpen) {
+        std::snprintf(why, static_cast<std::size_t>(whySize), "no display is available");
+        return 0;
+    }
+    sessionStart = CurrentTime();
+    nextEvent = 0;
+    framesPresented = 0;
+    pendingSaves.clear();
+    std::fill(lastFrame.begin(), lastFrame.end(), 0u);
+    return 1;
+}
+
+void ApplyDueEvents() {
+    const double now = CurrentTime() - sessionStart;
+    while (nextEvent < script.size() && script[nextEvent].time <= now + 1e-9) {
+        const ScriptEvent& e = script[nextEvent++];
+        switch (e.type) {
+            case ScriptEvent::KeyDown: InputKey(e.a, true); break;
+            case ScriptEvent::KeyUp: InputKey(e.a, false); break;
+            case ScriptEvent::MouseMove: InputMouseMove(e.a, e.b); break;
+            case ScriptEvent::ButtonDown: InputMouseButton(true); break;
+            case ScriptEvent::ButtonUp: InputMouseButton(false); break;
+            case ScriptEvent::Wheel: InputWheelStep(e.a); break;
+            case ScriptEvent::Save: pendingSaves.push_back(e.name); break;
+            case ScriptEvent::End: RequestDisplayClose(); break;
+        }
+    }
+}
+
+std::int32_t NullUpdate(const std::uint32_t* pixels, int width, int height) {
+    if (pumpHook) pumpHook(framesPresented);
+    ApplyDueEvents();
+    const int n = std::min(width * height, kFramePixels);
+    std::memcpy(lastFrame.data(), pixels, static_cast<std::size_t>(n) * 4);
+    ++framesPresented;
+    for (const std::string& name : pendingSaves)
+        if (frameSaver) frameSaver(name, lastFrame.data(), kFrameWidth, kFrameHeight);
+    pendingSaves.clear();
+    AdvanceVirtualClock(options.refreshSeconds);
+    return 1;
+}
+
+void NullClose() {}
+void NullHidePointer() {}
+
+const DisplayBackend kNullBackend = {NullOpen, NullUpdate, NullClose, NullHidePointer};
+}  // namespace
+
+const DisplayBackend& NullDisplayBackend() { return kNullBackend; }
+
+void ConfigureNullDisplay(const std::vector<ScriptEvent>& events, const NullDisplayOptions& o) {
+    script = events;
+    std::stable_sort(script.begin(), script.end(),
+                     [](const ScriptEvent& x, const ScriptEvent& y) { return x.time < y.time; });
+    options = o;
+    nextEvent = 0;
+}
+
+void SetNullDisplayFrameSaver(FrameSaver saver) { frameSaver = saver; }
+void SetNullDisplayPumpHook(PumpHook hook) { pumpHook = hook; }
+const std::uint32_t* NullDisplayLastFrame() { return lastFrame.data(); }
+long NullDisplayFramesPresented() { return framesPresented; }
+double NullDisplaySessionTime() { return CurrentTime() - sessionStart; }
+
+int KeyCodeFromName(const std::string& name) {
+    for (const KeyName& k : kKeyNames)
+        if (name == k.name) return k.code;
+    return -1;
+}
+
+bool ParseSessionScript(const std::string& text, std::vector<ScriptEvent>* events, std::string* error) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    const double kTap = 0.05;  // how long a tap or click holds its key or button
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        const auto hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        double t;
+        std::string verb;
+        if (!(words >> t)) {
+            std::string rest;
+            if (std::istringstream(line) >> rest) return fail("expected a time in seconds");
+            continue;  // blank line
+        }
+        if (t < 0) return fail("time must not be negative");
+        if (!(words >> verb)) return fail("expected an event after the time");
+        ScriptEvent e{t, ScriptEvent::End, 0, 0, {}};
+        if (verb == "key") {
+            std::string how, name;
+            if (!(words >> how >> name)) return fail("expected: key down|up|tap NAME");
+            const int code = KeyCodeFromName(name);
+            if (code < 0) return fail("unknown key '" + name + "'");
+            e.a = code;
+            if (how == "down") e.type = ScriptEvent::KeyDown;
+            else if (how == "up") e.type = ScriptEvent::KeyUp;
+            else if (how == "tap") {
+                e.type = ScriptEvent::KeyDown;
+                events->push_back(e);
+                e.type = ScriptEvent::KeyUp;
+                e.time = t + kTap;
+            } else return fail("expected down, up or tap after key");
+        } else if (verb == "mouse") {
+            if (!(words >> e.a >> e.b)) return fail("expected: mouse X Y");
+            e.type = ScriptEvent::MouseMove;
+        } else if (verb == "button") {
+            std::string how;
+            words >> how;
+            if (how == "down") e.type = ScriptEvent::ButtonDown;
+            else if (how == "up") e.type = ScriptEvent::ButtonUp;
+            else return fail("expected: button down|up");
+        } else if (verb == "click") {
+            e.type = ScriptEvent::ButtonDown;
+            events->push_back(e);
+            e.type = ScriptEvent::ButtonUp;
+            e.time = t + kTap;
+        } else if (verb == "wheel") {
+            int steps;
+            if (!(words >> steps) || steps == 0) return fail("expected: wheel N (N > 0 forward, N < 0 backward)");
+            e.type = ScriptEvent::Wheel;
+            e.a = steps < 0 ? -1 : 1;
+            for (int i = 1; i < (steps < 0 ? -steps : steps); ++i) events->push_back(e);
+        } else if (verb == "save") {
+            if (!(words >> e.name)) return fail("expected: save NAME");
+            for (char c : e.name)
+                if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'))
+                    return fail("frame names use letters, digits, '_' and '-' only");
+            e.type = ScriptEvent::Save;
+        } else if (verb == "end") {
+            e.type = ScriptEvent::End;
+        } else {
+            return fail("unknown event '" + verb + "'");
+        }
+        std::string extra;
+        if (words >> extra) return fail("unexpected '" + extra + "'");
+        events->push_back(e);
+    }
+    return true;
+}

@@ -1,0 +1,89 @@
+#include "display/runtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace {
+bool virtualClock = false;
+double virtualNow = 1000.0;  // an arbitrary, non-zero origin like the real counter's
+std::int64_t virtualSamplesDone = 0;
+VirtualAudioSource audioSources[kVirtualAudioSlots] = {};
+bool recording = false;
+std::vector<std::int16_t> recorded;
+std::vector<std::int32_t> mixScratch;
+
+// 15-bit linear congruential generator; its unseeded sequence is the same in every run.
+std::uint32_t randomState = 0x50000u;
+
+double RealTime() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+void PullVirtualAudio(std::int64_t until) {
+    while (virtualSamplesDone < until) {
+        const int frames = static_cast<int>(std::min<std::int64_t>(until - virtualSamplesDone, 4096));
+        mixScratch.assign(static_cast<std::size_t>(frames) * 2, 0);
+        for (VirtualAudioSource source : audioSources)
+            if (source) source(mixScratch.data(), frames);
+        if (recording) {
+            for (std::int32_t v : mixScratch)
+                recorded.push_back(static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767)));
+        }
+        virtualSamplesDone += frames;
+    }
+}
+}  // namespace
+
+double CurrentTime() { return virtualClock ? virtualNow : RealTime(); }
+
+void SleepMs(int ms) {
+    if (virtualClock) {
+        AdvanceVirtualClock(ms * 0.001);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+double Random01() {
+    randomState = randomState * 1103515245u + 12345u;
+    const std::uint32_t k = (randomState >> 16) & 0x7FFFu;
+    return k / 32768.0;
+}
+
+void SeedRandom(double time) {
+    randomState = static_cast<std::uint32_t>(static_cast<std::int64_t>(time));
+}
+
+void ResetRandom() { randomState = 0x50000u; }
+
+void UseVirtualClock(bool on) {
+    virtualClock = on;
+    virtualNow = 1000.0;
+    virtualSamplesDone = static_cast<std::int64_t>(std::floor(virtualNow * kVirtualAudioRate));
+}
+
+bool VirtualClockActive() { return virtualClock; }
+
+void AdvanceVirtualClock(double seconds) {
+    if (!virtualClock || seconds <= 0) return;
+    virtualNow += seconds;
+    PullVirtualAudio(static_cast<std::int64_t>(std::floor(virtualNow * kVirtualAudioRate)));
+}
+
+void SetVirtualAudioSource(int slot, VirtualAudioSource source) {
+    if (slot >= 0 && slot < kVirtualAudioSlots) audioSources[slot] = source;
+}
+
+void SetVirtualAudioRecording(bool on) {
+    recording = on;
+    recorded.clear();
+}
+
+const std::int16_t* VirtualAudioRecording(std::int64_t* frames) {
+    if (frames) *frames = static_cast<std::int64_t>(recorded.size() / 2);
+    return recorded.data();
+}

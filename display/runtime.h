@@ -1,0 +1,29 @@
+#pragma once
+// Runtime services: the current time, sleeps and the random generator, on the real clock or on a
+// virtual one that only moves when the program sleeps or presents a frame. On the virtual clock a
+// scripted run is repeatable frame for frame, and the audio players are driven from it.
+#include <cstdint>
+
+double CurrentTime();    // seconds, arbitrary origin, sub-millisecond resolution
+void SleepMs(int ms);
+double Random01();       // k / 32768 with k uniform in 0..32767
+void SeedRandom(double time);  // seeds from the time truncated to an integer
+void ResetRandom();      // back to the unseeded sequence of program start
+
+// --- Virtual clock ---
+void UseVirtualClock(bool on);
+bool VirtualClockActive();
+void AdvanceVirtualClock(double seconds);  // sleeps and the null display call this
+
+// Sound sources that play in virtual time (the SID stream, the module player). As the virtual clock
+// advances they are asked, on the calling thread, for exactly the samples that fall into the
+// elapsed time: `frames` stereo frames at 44100 Hz to add into `mix` (interleaved left, right).
+// A source must fill deterministically: if its data is not ready it waits for it.
+inline constexpr int kVirtualAudioRate = 44100;
+enum VirtualAudioSlot { kSidAudioSlot = 0, kModuleAudioSlot = 1, kVirtualAudioSlots = 2 };
+using VirtualAudioSource = void (*)(std::int32_t* mix, int frames);
+void SetVirtualAudioSource(int slot, VirtualAudioSource source);  // null removes it
+
+// When recording, the mixed virtual audio is kept (clipped to 16 bits) for the session's WAV.
+void SetVirtualAudioRecording(bool on);
+const std::int16_t* VirtualAudioRecording(std::int64_t* frames);

@@ -1,0 +1,3 @@
+#include "music/module_player.h"
+
+void UseSdlAudioForModules() {}

@@ -1,0 +1,3 @@
+#include "sid/sid_player.h"
+
+void UseSdlAudioForSid() {}
