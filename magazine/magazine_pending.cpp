@@ -5,8 +5,6 @@ MouseSnapshot mouseSnapshot = {};
 int activeSkin = 1;
 void BuildStatusTexts() {}
 void SetUpMenu() {}
-void BuildSkinTables() {}
-void BuildTextColours() {}
 void BuildPointer() {}
 void ResetWheelReadings() {}
 void ReadButtonTable() {}

@@ -1,0 +1,19 @@
+#pragma once
+// The tables the drawing loops read, built once at start-up from the built-in pictures.
+#include <cstdint>
+
+inline constexpr int kGlyphStripWidth = 2048;
+inline constexpr int kGlyphStripHeight = 28;
+inline constexpr int kColourVariants = 31;
+
+// The text font strip widened to integers: palette indices 0..11.
+extern std::int32_t glyphSourceImage[kGlyphStripWidth * kGlyphStripHeight];
+// Colour of palette index p in ColourVariant v (1..31) at colourVariantTable[p * 31 + (v - 1)].
+extern std::uint32_t colourVariantTable[256 * kColourVariants];
+// Skin 1 (Grunge) at index 0, skin 2 (Carbon) at index 1.
+extern std::uint32_t skinPalette[2][256];
+extern std::int32_t skinIndexImage[2][800 * 600];
+
+// Declared in magazine.h as well: BuildSkinTables(), BuildTextColours().
+void BuildSkinTables();
+void BuildTextColours();
