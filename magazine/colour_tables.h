@@ -14,6 +14,9 @@ extern std::uint32_t colourVariantTable[256 * kColourVariants];
 extern std::uint32_t skinPalette[2][256];
 extern std::int32_t skinIndexImage[2][800 * 600];
 
+// Palette entry 0x00RRGGBB as drawn in ColourVariant 1..30; 0 for any other variant.
+std::uint32_t VariantColour(std::uint32_t entry, int variant);
+
 // Declared in magazine.h as well: BuildSkinTables(), BuildTextColours().
 void BuildSkinTables();
 void BuildTextColours();
