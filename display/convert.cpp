@@ -2,66 +2,199 @@
 
 #include <cstring>
 
-namespace scalar {
-void Copy32(const std::uint32_t* s, void* d, std::int32_t n) {
-    if (n > 0) std::memcpy(d, s, static_cast<std::size_t>(n) * 4);
-}
-void Swap32(const std::uint32_t* s, void* d, std::int32_t n) {
-    auto* o = static_cast<std::uint32_t*>(d);
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t p = s[i];
-        o[i] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-    }
-}
-void Pack24(const std::uint32_t* s, void* d, std::int32_t n) {
-    auto* o = static_cast<std::uint8_t*>(d);
-    for (std::int32_t i = 0; i < n; ++i) {
-        o[3 * i] = static_cast<std::uint8_t>(s[i]);
-        o[3 * i + 1] = static_cast<std::uint8_t>(s[i] >> 8);
-        o[3 * i + 2] = static_cast<std::uint8_t>(s[i] >> 16);
-    }
-}
-void Pack24Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
-    auto* o = static_cast<std::uint8_t*>(d);
-    for (std::int32_t i = 0; i < n; ++i) {
-        o[3 * i] = static_cast<std::uint8_t>(s[i] >> 16);
-        o[3 * i + 1] = static_cast<std::uint8_t>(s[i] >> 8);
-        o[3 * i + 2] = static_cast<std::uint8_t>(s[i]);
-    }
-}
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The reference forms stay one pixel at a time: the compiler is told not to vectorise them.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VQM_SCALAR __attribute__((optimize("no-tree-vectorize", "no-tree-loop-distribute-patterns")))
+#else
+#define VQM_SCALAR
+#endif
+
 namespace {
-void Store16(void* d, std::int32_t i, std::uint32_t v) {
-    auto* o = static_cast<std::uint8_t*>(d);
+void Store16(std::uint8_t* o, std::int32_t i, std::uint32_t v) {
     o[2 * i] = static_cast<std::uint8_t>(v);
     o[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
 }
+std::uint32_t Red(std::uint32_t p) { return (p >> 16) & 0xFF; }
+std::uint32_t Green(std::uint32_t p) { return (p >> 8) & 0xFF; }
+std::uint32_t Blue(std::uint32_t p) { return p & 0xFF; }
 }  // namespace
-void To565(const std::uint32_t* s, void* d, std::int32_t n) {
+
+namespace scalar {
+VQM_SCALAR void Copy32(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
+    for (std::int32_t i = 0; i < n; ++i) std::memcpy(o + 4 * i, s + i, 4);
+}
+VQM_SCALAR void Swap32(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
     for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t r = (s[i] >> 16) & 0xFF, g = (s[i] >> 8) & 0xFF, b = s[i] & 0xFF;
-        Store16(d, i, (r >> 3) * 2048 + (g >> 2) * 32 + (b >> 3));
+        const std::uint32_t v = Blue(s[i]) * 65536 + Green(s[i]) * 256 + Red(s[i]);
+        std::memcpy(o + 4 * i, &v, 4);
     }
 }
-void To565Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
+VQM_SCALAR void Pack24(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
     for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t r = (s[i] >> 16) & 0xFF, g = (s[i] >> 8) & 0xFF, b = s[i] & 0xFF;
-        Store16(d, i, (b >> 3) * 2048 + (g >> 2) * 32 + (r >> 3));
+        o[3 * i] = static_cast<std::uint8_t>(Blue(s[i]));
+        o[3 * i + 1] = static_cast<std::uint8_t>(Green(s[i]));
+        o[3 * i + 2] = static_cast<std::uint8_t>(Red(s[i]));
     }
 }
-void To555(const std::uint32_t* s, void* d, std::int32_t n) {
+VQM_SCALAR void Pack24Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
     for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t r = (s[i] >> 16) & 0xFF, g = (s[i] >> 8) & 0xFF, b = s[i] & 0xFF;
-        Store16(d, i, (r >> 3) * 1024 + (g >> 3) * 32 + (b >> 3));
+        o[3 * i] = static_cast<std::uint8_t>(Red(s[i]));
+        o[3 * i + 1] = static_cast<std::uint8_t>(Green(s[i]));
+        o[3 * i + 2] = static_cast<std::uint8_t>(Blue(s[i]));
     }
 }
-void To555Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t r = (s[i] >> 16) & 0xFF, g = (s[i] >> 8) & 0xFF, b = s[i] & 0xFF;
-        Store16(d, i, (b >> 3) * 1024 + (g >> 3) * 32 + (r >> 3));
-    }
+VQM_SCALAR void To565(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
+    for (std::int32_t i = 0; i < n; ++i) Store16(o, i, (Red(s[i]) >> 3) * 2048 + (Green(s[i]) >> 2) * 32 + (Blue(s[i]) >> 3));
+}
+VQM_SCALAR void To565Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
+    for (std::int32_t i = 0; i < n; ++i) Store16(o, i, (Blue(s[i]) >> 3) * 2048 + (Green(s[i]) >> 2) * 32 + (Red(s[i]) >> 3));
+}
+VQM_SCALAR void To555(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
+    for (std::int32_t i = 0; i < n; ++i) Store16(o, i, (Red(s[i]) >> 3) * 1024 + (Green(s[i]) >> 3) * 32 + (Blue(s[i]) >> 3));
+}
+VQM_SCALAR void To555Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
+    for (std::int32_t i = 0; i < n; ++i) Store16(o, i, (Blue(s[i]) >> 3) * 1024 + (Green(s[i]) >> 3) * 32 + (Red(s[i]) >> 3));
 }
 }  // namespace scalar
 
+#if defined(__SSE2__)
+namespace {
+inline __m128i Load(const std::uint32_t* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
+inline void Store(std::uint8_t* d, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); }
+inline __m128i Mask(std::uint32_t m) { return _mm_set1_epi32(static_cast<int>(m)); }
+
+// 0x00RRGGBB to 0x00BBGGRR: swap the bytes of each 16-bit half (RR00 BBGG), swap the halves
+// (BBGG RR00), shift down one byte.
+inline __m128i Swap(__m128i p) {
+    const __m128i bytes = _mm_or_si128(_mm_slli_epi16(p, 8), _mm_srli_epi16(p, 8));
+    const __m128i halves = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bytes, 0xB1), 0xB1);
+    return _mm_srli_epi32(halves, 8);
+}
+
+// Four pixels of a register as its low twelve bytes: in each 64-bit lane the second pixel's three
+// bytes move down next to the first's, then the high lane moves down by two bytes.
+inline __m128i Pack12(__m128i p) {
+    const __m128i first = _mm_and_si128(p, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF));
+    const __m128i second = _mm_and_si128(_mm_srli_epi64(p, 8), _mm_set_epi32(0xFFFF, static_cast<int>(0xFF000000u),
+                                                                            0xFFFF, static_cast<int>(0xFF000000u)));
+    const __m128i lanes = _mm_or_si128(first, second);
+    const __m128i low = _mm_and_si128(lanes, _mm_set_epi32(0, 0, -1, -1));
+    return _mm_or_si128(low, _mm_srli_si128(_mm_and_si128(lanes, _mm_set_epi32(-1, -1, 0, 0)), 2));
+}
+
+// Sixteen pixels to 48 bytes: four twelve-byte groups joined into three stores.
+template <bool kSwap>
+inline void Pack48(const std::uint32_t* s, std::uint8_t* o) {
+    __m128i a = Load(s), b = Load(s + 4), c = Load(s + 8), e = Load(s + 12);
+    if (kSwap) {
+        a = Swap(a);
+        b = Swap(b);
+        c = Swap(c);
+        e = Swap(e);
+    }
+    a = Pack12(a);
+    b = Pack12(b);
+    c = Pack12(c);
+    e = Pack12(e);
+    Store(o, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+    Store(o + 16, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+    Store(o + 32, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(e, 4)));
+}
+
+// Packs two registers of 32-bit lanes holding 16-bit values into eight 16-bit pixels; the sign
+// extension first keeps the saturating pack exact.
+inline __m128i Pack16(__m128i lo, __m128i hi) {
+    lo = _mm_srai_epi32(_mm_slli_epi32(lo, 16), 16);
+    hi = _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16);
+    return _mm_packs_epi32(lo, hi);
+}
+inline __m128i Channel(__m128i p, int shiftRight, std::uint32_t mask) {
+    const __m128i moved = shiftRight >= 0 ? _mm_srli_epi32(p, shiftRight) : _mm_slli_epi32(p, -shiftRight);
+    return _mm_and_si128(moved, Mask(mask));
+}
+inline __m128i Lanes565(__m128i p) {
+    return _mm_or_si128(_mm_or_si128(Channel(p, 8, 0xF800), Channel(p, 5, 0x07E0)), Channel(p, 3, 0x001F));
+}
+inline __m128i Lanes565Swapped(__m128i p) {
+    return _mm_or_si128(_mm_or_si128(Channel(p, -8, 0xF800), Channel(p, 5, 0x07E0)), Channel(p, 19, 0x001F));
+}
+inline __m128i Lanes555(__m128i p) {
+    return _mm_or_si128(_mm_or_si128(Channel(p, 9, 0x7C00), Channel(p, 6, 0x03E0)), Channel(p, 3, 0x001F));
+}
+inline __m128i Lanes555Swapped(__m128i p) {
+    return _mm_or_si128(_mm_or_si128(Channel(p, -7, 0x7C00), Channel(p, 6, 0x03E0)), Channel(p, 19, 0x001F));
+}
+
+template <__m128i (*Lanes)(__m128i), void (*Tail)(const std::uint32_t*, void*, std::int32_t)>
+void Convert16(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8) Store(o + 2 * i, Pack16(Lanes(Load(s + i)), Lanes(Load(s + i + 4))));
+    Tail(s + i, o + 2 * i, n - i);
+}
+}  // namespace
+
+void Copy32(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
+    const auto* in = reinterpret_cast<const std::uint8_t*>(s);
+    const std::size_t bytes = n > 0 ? static_cast<std::size_t>(n) * 4 : 0;
+    std::size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 32));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 48));
+        Store(o + i, a);
+        Store(o + i + 16, b);
+        Store(o + i + 32, c);
+        Store(o + i + 48, e);
+    }
+    for (; i < bytes; ++i) o[i] = in[i];
+}
+
+void Swap32(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) Store(o + 4 * i, Swap(Load(s + i)));
+    scalar::Swap32(s + i, o + 4 * i, n - i);
+}
+
+void Pack24(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
+    std::int32_t i = 0;
+    for (; i + 16 <= n; i += 16) Pack48<false>(s + i, o + 3 * i);
+    scalar::Pack24(s + i, o + 3 * i, n - i);
+}
+
+void Pack24Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
+    auto* o = static_cast<std::uint8_t*>(d);
+    std::int32_t i = 0;
+    for (; i + 16 <= n; i += 16) Pack48<true>(s + i, o + 3 * i);
+    scalar::Pack24Swapped(s + i, o + 3 * i, n - i);
+}
+
+void To565(const std::uint32_t* s, void* d, std::int32_t n) { Convert16<Lanes565, scalar::To565>(s, d, n); }
+void To565Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
+    Convert16<Lanes565Swapped, scalar::To565Swapped>(s, d, n);
+}
+void To555(const std::uint32_t* s, void* d, std::int32_t n) { Convert16<Lanes555, scalar::To555>(s, d, n); }
+void To555Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
+    Convert16<Lanes555Swapped, scalar::To555Swapped>(s, d, n);
+}
+#else
+// Without SSE2 the plain forms serve.
 void Copy32(const std::uint32_t* s, void* d, std::int32_t n) { scalar::Copy32(s, d, n); }
 void Swap32(const std::uint32_t* s, void* d, std::int32_t n) { scalar::Swap32(s, d, n); }
 void Pack24(const std::uint32_t* s, void* d, std::int32_t n) { scalar::Pack24(s, d, n); }
@@ -70,6 +203,7 @@ void To565(const std::uint32_t* s, void* d, std::int32_t n) { scalar::To565(s, d
 void To565Swapped(const std::uint32_t* s, void* d, std::int32_t n) { scalar::To565Swapped(s, d, n); }
 void To555(const std::uint32_t* s, void* d, std::int32_t n) { scalar::To555(s, d, n); }
 void To555Swapped(const std::uint32_t* s, void* d, std::int32_t n) { scalar::To555Swapped(s, d, n); }
+#endif
 
 RowConverter SelectRowConverter(std::uint32_t bits, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     struct Entry {

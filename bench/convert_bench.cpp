@@ -1,0 +1,37 @@
+// Conversion of one full 800 × 600 frame, row by row into a surface of the converter's format.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "display/convert.h"
+
+namespace {
+void ConvertFrame(benchmark::State& state, RowConverter convert, int bytesPerPixel) {
+    std::vector<std::uint32_t> frame(480000);
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    const int pitch = 800 * bytesPerPixel;
+    std::vector<std::uint8_t> surface(static_cast<std::size_t>(pitch) * 600);
+    for (auto _ : state) {
+        for (int y = 0; y < 600; ++y) convert(frame.data() + y * 800, surface.data() + y * pitch, 800);
+        benchmark::DoNotOptimize(surface.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 1920000);
+}
+}  // namespace
+
+#define VQM_CONVERT_BENCH(name, bpp)                                                                   \
+    static void BM_Convert_##name(benchmark::State& s) { ConvertFrame(s, name, bpp); }                 \
+    BENCHMARK(BM_Convert_##name);                                                                      \
+    static void BM_ConvertScalar_##name(benchmark::State& s) { ConvertFrame(s, scalar::name, bpp); }   \
+    BENCHMARK(BM_ConvertScalar_##name);
+
+VQM_CONVERT_BENCH(Copy32, 4)
+VQM_CONVERT_BENCH(Swap32, 4)
+VQM_CONVERT_BENCH(Pack24, 3)
+VQM_CONVERT_BENCH(Pack24Swapped, 3)
+VQM_CONVERT_BENCH(To565, 2)
+VQM_CONVERT_BENCH(To565Swapped, 2)
+VQM_CONVERT_BENCH(To555, 2)
+VQM_CONVERT_BENCH(To555Swapped, 2)

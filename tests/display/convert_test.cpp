@@ -1,0 +1,84 @@
+// Pixel conversion: exact per-pixel results for every converter, in blocks and remainders.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "display/convert.h"
+
+namespace {
+struct Case {
+    const char* name;
+    RowConverter fast;
+    RowConverter plain;
+    int bytesPerPixel;
+    std::vector<std::uint8_t> of123456;  // bytes written for 0x00123456
+    std::vector<std::uint8_t> ofWhite;   // bytes written for 0x00FFFFFF
+};
+
+const Case kCases[] = {
+    {"Copy32", Copy32, scalar::Copy32, 4, {0x56, 0x34, 0x12, 0x00}, {0xFF, 0xFF, 0xFF, 0x00}},
+    {"Swap32", Swap32, scalar::Swap32, 4, {0x12, 0x34, 0x56, 0x00}, {0xFF, 0xFF, 0xFF, 0x00}},
+    {"Pack24", Pack24, scalar::Pack24, 3, {0x56, 0x34, 0x12}, {0xFF, 0xFF, 0xFF}},
+    {"Pack24Swapped", Pack24Swapped, scalar::Pack24Swapped, 3, {0x12, 0x34, 0x56}, {0xFF, 0xFF, 0xFF}},
+    {"To565", To565, scalar::To565, 2, {0xAA, 0x11}, {0xFF, 0xFF}},
+    {"To565Swapped", To565Swapped, scalar::To565Swapped, 2, {0xA2, 0x51}, {0xFF, 0xFF}},
+    {"To555", To555, scalar::To555, 2, {0xCA, 0x08}, {0xFF, 0x7F}},
+    {"To555Swapped", To555Swapped, scalar::To555Swapped, 2, {0xC2, 0x28}, {0xFF, 0x7F}},
+};
+
+std::vector<std::uint8_t> Convert(RowConverter c, const std::vector<std::uint32_t>& row, int bpp) {
+    // A guard byte after the row catches a converter that writes past its count.
+    std::vector<std::uint8_t> out(row.size() * bpp + 1, 0xEE);
+    c(row.data(), out.data(), static_cast<std::int32_t>(row.size()));
+    EXPECT_EQ(out.back(), 0xEE);
+    out.pop_back();
+    return out;
+}
+}  // namespace
+
+TEST(Convert, KnownPixels) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (RowConverter f : {c.fast, c.plain}) {
+            EXPECT_EQ(Convert(f, {0x00123456u}, c.bytesPerPixel), c.of123456);
+            EXPECT_EQ(Convert(f, {0x00FFFFFFu}, c.bytesPerPixel), c.ofWhite);
+        }
+    }
+}
+
+TEST(Convert, EveryLengthMatchesThePlainForm) {
+    // Lengths below one block, on and off block edges, and an 803-pixel row.
+    std::mt19937 rng(7);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (int n : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 800, 803}) {
+            std::vector<std::uint32_t> row(n);
+            for (auto& p : row) p = rng() & 0xFFFFFF;
+            EXPECT_EQ(Convert(c.fast, row, c.bytesPerPixel), Convert(c.plain, row, c.bytesPerPixel)) << "n=" << n;
+        }
+        // The last pixels of the 803-pixel row equal a one-pixel conversion of the same pixel.
+        std::vector<std::uint32_t> row(803, 0x00123456u);
+        const auto out = Convert(c.fast, row, c.bytesPerPixel);
+        const std::vector<std::uint8_t> last(out.end() - c.bytesPerPixel, out.end());
+        EXPECT_EQ(last, c.of123456);
+    }
+}
+
+TEST(Convert, SelectionNeedsAnExactMatch) {
+    struct Row {
+        std::uint32_t bits, r, g, b;
+        RowConverter expected;
+    };
+    const Row rows[] = {
+        {32, 0xFF0000, 0x00FF00, 0x0000FF, Copy32},      {32, 0x0000FF, 0x00FF00, 0xFF0000, Swap32},
+        {24, 0xFF0000, 0x00FF00, 0x0000FF, Pack24},      {24, 0x0000FF, 0x00FF00, 0xFF0000, Pack24Swapped},
+        {16, 0xF800, 0x07E0, 0x001F, To565},             {16, 0x001F, 0x07E0, 0xF800, To565Swapped},
+        {16, 0x7C00, 0x03E0, 0x001F, To555},             {16, 0x001F, 0x03E0, 0x7C00, To555Swapped},
+        {15, 0x7C00, 0x03E0, 0x001F, nullptr},           {16, 0xF800, 0x03E0, 0x001F, nullptr},
+        {16, 0x7C00, 0x07E0, 0x001F, nullptr},           {8, 0, 0, 0, nullptr},
+        {32, 0xFF000000, 0x00FF0000, 0x0000FF00, nullptr},
+    };
+    for (const Row& r : rows) EXPECT_EQ(SelectRowConverter(r.bits, r.r, r.g, r.b), r.expected) << r.bits;
+}
