@@ -1,0 +1,310 @@
+#include "magazine/buttons.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "content/assets.h"
+#include "content/chapter_view.h"
+#include "content/credits.h"
+#include "content/program_state.h"
+#include "display/input.h"
+#include "magazine/magazine.h"
+#include "magazine/page.h"
+#include "magazine/pointer.h"
+#include "magazine/skins.h"
+#include "music/module_player.h"
+
+MouseSnapshot mouseSnapshot = {};
+Button buttonTable[kButtonCount + 1];
+int menuPage = 2;
+int chapterAvailable[kChapterCount + 1];
+int chapterSelected[kPageSwitchEntry + 1];
+std::string menuTitle;
+std::string menuLabels[kChapterCount + 1];
+std::string statusTexts[5];
+int tickerIndex = 1;
+int tickerPosition = 1;
+double tickerShift = 0;
+
+namespace {
+// The central panel: everything the menu and the ticker draw is clipped to it.
+constexpr int kPanelLeft = 146;
+constexpr int kPanelRight = 649;
+constexpr int kPanelTop = 40;
+constexpr int kPanelBottom = 145;
+constexpr int kTickerWidth = 58;  // characters drawn per frame
+
+constexpr int kMenuChapters[2][2][5] = {
+    {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 0}},
+    {{11, 13, 14, 15, 16}, {17, 18, 19, 20, 0}},
+};
+
+constexpr const char* kMenuLabelTexts[kChapterCount + 1] = {
+    "",
+    "> Monthly Chart",
+    "> Monthly Overview",
+    "> Group Of The Month",
+    "> Group Release Stats",
+    "> Yearly Stats",
+    "> Yearly Overview",
+    "> Group Of The Year",
+    "> Alltime Stats",
+    "> Alltime Overview",
+    "Help",
+    "> This Issues Editorial",
+    "Rules",
+    "> Credits For The Charts",
+    "> Letters To The Editor",
+    "> This Issues Music",
+    "> Interview with you?",
+    "> No Good Games for Xmas09?",
+    "> Interview with you?",
+    "> New ISO/DOX rules Status!",
+    "> Article here",
+};
+
+constexpr int kColumnX[2] = {148, 402};
+
+int SkinSlot() { return activeSkin == 2 ? 1 : 0; }
+
+bool InClickZone(int column, int row, int px, int py) {
+    const bool inX = column == 0 ? (146 < px && px < 391) : (400 < px && px < 645);
+    if (column == 1 && row == 4) return inX && 104 < py && py < 120;  // the page-switch row reaches up
+    return inX && 60 + 12 * row < py && py < 72 + 12 * row;
+}
+
+bool InHoverZone(int column, int row, int px, int py) {
+    const int x = kColumnX[column];
+    return x < px && px < x + 245 && 61 + 12 * row < py && py < 71 + 12 * row;
+}
+
+bool Available(int chapter) { return chapter >= 1 && chapter <= kChapterCount && chapterAvailable[chapter] == 1; }
+
+void OpenChapter(int chapter) {
+    WipeOut();
+    LoadChapter(chapter);
+    WipeIn();
+}
+
+void ActivateInGroup(int first, int last, int k) {
+    for (int b = first; b <= last; ++b) buttonTable[b].active = 0;
+    buttonTable[k].active = 1;
+}
+
+void DrawMenuColumn(int column) {
+    const int x = kColumnX[column];
+    const int rows = column == 0 ? 5 : 4;
+    for (int i = 0; i < rows; ++i) {
+        const int c = MenuChapter(menuPage, column, i);
+        if (Available(c))
+            DrawText(menuLabels[c], x, 60 + 12 * i, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 2);
+    }
+    if (column == 1) {
+        const char* label = menuPage == 1 ? "> Articles Menu" : "> Charts Menu";
+        DrawText(label, x, 108, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 1);
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (mouseSnapshot.clickConsumed == 0 && InHoverZone(column, i, mouseSnapshot.x, mouseSnapshot.y)) {
+            pointerHighlight = 2;
+            BlendBox(x, 61 + 12 * i, 245, 10, 125, 100, 100, 132);
+        } else {
+            BlendBox(x, 61 + 12 * i, 245, 10, 60, 100, 100, 100);
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        const int c = MenuChapter(menuPage, column, i);
+        const int entry = c == 0 ? kPageSwitchEntry : c;
+        if (chapterSelected[entry] == 1) BlendBox(x, 60 + 12 * i, 245, 10, 90, 200, 100, 100);
+    }
+}
+}  // namespace
+
+bool InsideRect(const ButtonRect& r, int px, int py) {
+    return r.x < px && px < r.x + r.w && r.y < py && py < r.y + r.h;
+}
+
+const ButtonRect& ButtonRectangle(int k) { return buttonTable[k].rect[SkinSlot()]; }
+
+bool ClickPending() { return mouseSnapshot.button == 1 && mouseSnapshot.clickConsumed == 0; }
+
+int MenuChapter(int page, int column, int row) {
+    if (page < 1 || page > 2 || column < 0 || column > 1 || row < 0 || row > 4) return 0;
+    return kMenuChapters[page - 1][column][row];
+}
+
+void BuildStatusTexts() {
+    for (int k = 1; k <= 4; ++k) {
+        const TuneCredit& credit = kModuleCredits[k - 1];
+        statusTexts[k] = std::string(65, ' ') +
+                         "F1 To select 'Grunge' skin    F2 To select 'Carbon' skin   Selected song: " +
+                         credit.title + " composed by " + credit.composer + "....";
+    }
+    tickerIndex = 1;
+    tickerPosition = 1;
+    tickerShift = 0;
+}
+
+void SetUpMenu() {
+    menuTitle = "THE VARNHOLTQUILLMERE ISSUE 40";
+    for (int c = 0; c <= kChapterCount; ++c) {
+        menuLabels[c] = kMenuLabelTexts[c];
+        chapterAvailable[c] = (c >= 1 && c <= 16) ? 1 : 0;
+    }
+    std::fill(std::begin(chapterSelected), std::end(chapterSelected), 0);
+    chapterSelected[11] = 1;
+    menuPage = 2;
+}
+
+void ReadButtonTable() {
+    for (int k = 1; k <= kButtonCount; ++k) {
+        ButtonRect& r = buttonTable[k].rect[0];
+        r.x = ReadInteger();
+        r.y = ReadInteger();
+        r.w = ReadInteger();
+        r.h = ReadInteger();
+        buttonTable[k].active = ReadInteger();
+        buttonTable[k].glow = ReadInteger();
+    }
+    for (int k = 1; k <= kButtonCount; ++k) {
+        ButtonRect& r = buttonTable[k].rect[1];
+        r.x = ReadInteger();
+        r.y = ReadInteger();
+        r.w = ReadInteger();
+        r.h = ReadInteger();
+    }
+    buttonTable[0] = {};
+    // The rest of the control panel's state starts afresh with the table.
+    mouseSnapshot = {};
+    activeSkin = 1;
+}
+
+bool MuteButtonActive() { return buttonTable[kButtonMute].active != 0; }
+
+void TakeMouseSnapshot() {
+    if (MouseLeft() == 0 && mouseSnapshot.clickConsumed == 1) mouseSnapshot.clickConsumed = 0;
+    mouseSnapshot.x = std::clamp(MouseX(), 1, 789);
+    mouseSnapshot.y = std::clamp(MouseY(), 1, 589);
+    mouseSnapshot.button = MouseLeft();
+}
+
+void HandleButtons() {
+    HandleSkinKeys();
+    const int px = mouseSnapshot.x;
+    const int py = mouseSnapshot.y;
+    auto clicked = [&](int k) {
+        return ClickPending() && buttonTable[k].active == 0 && InsideRect(ButtonRectangle(k), px, py);
+    };
+    for (int k = kButtonQuit; k <= kButtonHelp; ++k) {
+        if (!clicked(k)) continue;
+        mouseSnapshot.clickConsumed = 1;
+        ActivateInGroup(kButtonQuit, kButtonHelp, k);
+        switch (k) {
+            case kButtonQuit: quitRequested = 1; break;
+            case kButtonCharts: menuPage = 1; break;
+            case kButtonArticles: menuPage = 2; break;
+            case kButtonRules:
+            case kButtonHelp:
+                OpenChapter(k == kButtonRules ? 12 : 10);
+                // A chapter opened by a button has no menu entry; the old selection shows until here.
+                std::fill(std::begin(chapterSelected), std::end(chapterSelected), 0);
+                break;
+        }
+    }
+    if (ClickPending() && InsideRect(ButtonRectangle(kButtonMute), px, py)) {
+        mouseSnapshot.clickConsumed = 1;
+        if (buttonTable[kButtonMute].active == 0) {
+            ModuleStop();
+            buttonTable[kButtonMute].active = 1;
+        } else {
+            ModulePlay();  // from the beginning of the module
+            buttonTable[kButtonMute].active = 0;
+        }
+    }
+    for (int k = kButtonMusic1; k <= kButtonMusic4; ++k) {
+        if (!clicked(k)) continue;
+        mouseSnapshot.clickConsumed = 1;
+        ActivateInGroup(kButtonMusic1, kButtonMusic4, k);
+        buttonTable[kButtonMute].active = 0;
+        tickerPosition = 1;
+        tickerIndex = k - kButtonMusic1 + 1;
+        PlayModule(tickerIndex);
+    }
+    // The page buttons follow the menu page, also after Quit, Rules or Help cleared them.
+    if (menuPage == 1) buttonTable[kButtonCharts].active = 1;
+    if (menuPage == 2) buttonTable[kButtonArticles].active = 1;
+}
+
+void HandleMenuClicks() {
+    if (mouseSnapshot.button == 0 || mouseSnapshot.clickConsumed == 1) return;
+    // Every press ends here, wherever it lands, so one press triggers at most one action.
+    mouseSnapshot.clickConsumed = 1;
+    const int px = mouseSnapshot.x;
+    const int py = mouseSnapshot.y;
+    for (int column = 0; column < 2; ++column) {
+        const int rows = column == 0 ? 5 : 4;
+        for (int i = 0; i < rows; ++i) {
+            const int c = MenuChapter(menuPage, column, i);
+            if (!InClickZone(column, i, px, py) || !Available(c) || chapterSelected[c] != 0) continue;
+            std::fill(std::begin(chapterSelected), std::end(chapterSelected), 0);
+            chapterSelected[c] = 1;
+            buttonTable[kButtonRules].active = 0;
+            buttonTable[kButtonHelp].active = 0;
+            OpenChapter(c);
+        }
+    }
+    // Tested after the rows: y 105..107 in the right column both opens its row and switches.
+    if (InClickZone(1, 4, px, py)) {
+        buttonTable[kButtonCharts].active = 0;
+        buttonTable[kButtonArticles].active = 0;
+        menuPage = menuPage % 2 + 1;
+    }
+}
+
+void DrawButtons() {
+    pointerHighlight = 1;
+    const bool carbon = activeSkin == 2;
+    for (int k = 1; k <= kButtonCount; ++k) {
+        Button& b = buttonTable[k];
+        const ButtonRect& r = ButtonRectangle(k);
+        if (b.glow > 0) b.glow = std::max(b.glow - 3, 0);
+        if (b.active == 0) {
+            if (carbon) BlendBox(r.x, r.y, r.w, r.h, b.glow, 50, 100, 250);
+            else BlendBox(r.x, r.y, r.w, r.h, b.glow, 30, 50, 125);
+            if (InsideRect(r, mouseSnapshot.x, mouseSnapshot.y)) {
+                pointerHighlight = 2;
+                if (mouseSnapshot.clickConsumed == 0) b.glow += 10;
+                if (b.glow > 125) b.glow = 125;
+            }
+        } else if (carbon) {
+            BlendBox(r.x, r.y, r.w, r.h, 95, 100, 150, 250);
+        } else {
+            BlendBox(r.x, r.y, r.w, r.h, 125, 125, 70, 20);
+        }
+    }
+}
+
+void DrawMenu() {
+    const int titleX = static_cast<int>(std::nearbyint(404 - 9.0 * static_cast<double>(menuTitle.size()) / 2));
+    DrawText(menuTitle, titleX, 42, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 25);
+    DrawMenuColumn(0);
+    DrawMenuColumn(1);
+    DrawRule(57, 144, 507, 8);
+    DrawRule(122, 144, 507, 8);
+}
+
+void DrawStatusTicker() {
+    const int index = std::clamp(tickerIndex, 1, 4);
+    const std::string_view text = statusTexts[index];
+    if (tickerPosition < 1 || tickerPosition > static_cast<int>(text.size())) tickerPosition = 1;
+    const std::string_view s = text.substr(static_cast<std::size_t>(tickerPosition - 1), kTickerWidth);
+    const int y = activeSkin == 2 ? 124 : 123;
+    DrawText(s, kPanelLeft - static_cast<int>(std::floor(tickerShift)), y, kPanelLeft, kPanelRight, kPanelTop,
+             kPanelBottom, 2, 2);
+    tickerShift += 1;
+    if (tickerShift > 9) {
+        tickerPosition += 1;
+        if (tickerPosition > static_cast<int>(text.size())) tickerPosition = 1;
+        tickerShift -= 9;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The text page and the drawing primitives the whole magazine screen uses. Everything draws
+// straight into the FrameBuffer.
+#include <cstdint>
+#include <string_view>
+
+// Page geometry: 33 rows of 81 cells, row r of the page shows chapter line top + r.
+inline constexpr int kPageRows = 33;
+inline constexpr int kPageColumns = 81;
+inline constexpr int kOpaqueClipTop = 193;
+inline constexpr int kOpaqueClipBottom = 569;
+
+// Blends (red, green, blue) with alpha 0..127 over x..x + w, y..y + h (both corners inclusive).
+void BlendBox(int x, int y, int w, int h, int alpha, int red, int green, int blue);
+
+// A three-pixel rule on rows y - 1..y + 1. Kinds 1..7 are flat colours `width` pixels wide;
+// kind 8 is the rainbow, width + 1 pixels, flowing with animationClock; other kinds draw nothing.
+void DrawRule(int y, int x, int width, int kind);
+
+// One character (code page 437 code; 0 is an empty cell) in face 1 (bold) or 2 (light) and
+// ColourVariant 1..31. Transparent, clipped to the inclusive rectangle.
+void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
+               int face, int variant);
+// The same, opaque: the whole 9 × 12 cell including its black background, clipped to rows 193..569.
+// The space and anything below it is not drawn at all.
+void DrawGlyphOpaque(std::uint8_t code, int x, int y, int face, int variant);
+// Every character of text with DrawGlyph, 9 pixels apart.
+void DrawText(std::string_view text, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
+              int face, int variant);
+
+// The rules and the characters of the 33 page rows from chapter line top.
+void DrawPageDecorations(int top);
+void DrawPageText(int top);

@@ -1,0 +1,80 @@
+#include "magazine/skins.h"
+
+#include <cstring>
+
+#include "content/chapter_view.h"
+#include "content/program_state.h"
+#include "display/display.h"
+#include "display/input.h"
+#include "display/runtime.h"
+#include "intro/intro.h"
+#include "magazine/colour_tables.h"
+#include "magazine/magazine.h"
+#include "magazine/page.h"
+
+std::uint32_t skinBackground[2][kFramePixels];
+int activeSkin = 1;
+
+namespace {
+int SkinSlot() { return activeSkin == 2 ? 1 : 0; }
+}  // namespace
+
+int TextAreaBottom() { return activeSkin == 2 ? 570 : 569; }
+
+void BuildBackgrounds(int sx, int sy, int w, int h, int dx, int dy) {
+    for (int s = 0; s < 2; ++s) {
+        for (int r = sy; r <= sy + h; ++r) {
+            const int ty = dy + r - sy;
+            if (r < 0 || r >= kFrameHeight || ty < 0 || ty >= kFrameHeight) continue;
+            for (int c = sx; c <= sx + w; ++c) {
+                const int tx = dx + c - sx;
+                if (c < 0 || c >= kFrameWidth || tx < 0 || tx >= kFrameWidth) continue;
+                skinBackground[s][ty * kFrameWidth + tx] = skinPalette[s][skinIndexImage[s][r * kFrameWidth + c] & 0xFF];
+            }
+        }
+    }
+}
+
+void CopyBackground() {
+    std::memcpy(frameBuffer, skinBackground[SkinSlot()], sizeof skinBackground[0]);
+}
+
+void HandleSkinKeys() {
+    if (KeyFreshlyPressed(kKeyF1)) activeSkin = 1;
+    if (KeyFreshlyPressed(kKeyF1 + 1)) activeSkin = 2;
+}
+
+void RedrawPage() {
+    CopyBackground();
+    DrawButtons();
+    DrawMenu();
+    DrawPageDecorations(chapterView.topLine);
+    DrawPageText(chapterView.topLine);
+    if (!MuteButtonActive()) UpdateAndDrawSpectrum();
+    DrawStatusTicker();
+}
+
+void WipeStep(int i) {
+    frameStartTime = CurrentTime();
+    RedrawPage();
+    const int bottom = TextAreaBottom();
+    const int last = i < 747 ? i : 747;  // the columns stay inside the text area
+    for (int y = 192; y <= bottom; ++y) {
+        std::uint32_t* row = frameBuffer + y * kFrameWidth;
+        for (int k = 0; k <= last; k += 2) {
+            row[20 + k] = 0;
+            row[767 - k] = 0;
+        }
+    }
+    DisplayUpdate(frameBuffer);
+    SleepMs(1);
+    animationClock += (CurrentTime() - frameStartTime) * 250;
+}
+
+void WipeOut() {
+    for (int i = 0; i < 747; i += 10) WipeStep(i);
+}
+
+void WipeIn() {
+    for (int i = 747; i > 0; i -= 10) WipeStep(i);
+}

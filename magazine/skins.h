@@ -1,0 +1,21 @@
+#pragma once
+// The two skin backgrounds, the frame redraw the transitions use, and the chapter wipes.
+#include <cstdint>
+
+#include "display/frame.h"
+
+// Grunge at index 0, Carbon at index 1, built once when the magazine screen starts.
+extern std::uint32_t skinBackground[2][kFramePixels];
+
+// The skin keys: F1 Grunge, then F2 Carbon (so both in one frame end with Carbon).
+void HandleSkinKeys();
+
+// One frame without input handling, scrollbar or pointer.
+void RedrawPage();
+// One wipe step: redraw, then black the columns 20 + k and 767 - k for even k up to i, and present.
+void WipeStep(int i);
+void WipeOut();  // i = 0, 10, ..., 740
+void WipeIn();   // i = 747, 737, ..., 7
+
+// Bottom row of the text area on the active skin (569 Grunge, 570 Carbon).
+int TextAreaBottom();
