@@ -17,3 +17,6 @@ extern std::int32_t moduleChannelCount;  // ModuleChannelCount: channels of the 
 void InitModulePlayer();          // start-up: records the byte size of each of the four module images
 void UseSdlAudioForModules();     // defined in the SDL backend library (vqm_music_sdl)
 void UseVirtualAudioForModules();
+
+// Blocks the output asked for while no mixed samples were ready (it played silence instead).
+long ModuleUnderruns();

@@ -1,0 +1,20 @@
+#pragma once
+// Between the module player and the device that plays it: a backend opens an output that pulls
+// mixed blocks through MixModuleBlock on its own thread (or on the virtual clock's).
+#include <cstdint>
+
+struct ModuleOutput {
+    bool (*open)();   // start pulling; false when no device could be opened
+    void (*close)();  // stop pulling; no MixModuleBlock runs once it returns
+};
+void SelectModuleOutput(const ModuleOutput* output);
+
+inline constexpr int kModuleRate = 44100;
+
+// Fills `frames` stereo frames (interleaved 16-bit) of the playing module. `audibleLag` is how many
+// frames before the first one of this block the sound now coming out of the device lies; the
+// order and row of that frame become the audible position.
+void MixModuleBlock(std::int16_t* out, int frames, int audibleLag);
+
+// Counts a block the device asked for while no samples were ready (it plays silence).
+void CountModuleUnderrun();

@@ -1,0 +1,206 @@
+#include "music/module_player.h"
+
+#include <xmp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "content/assets.h"
+#include "music/memory_file.h"
+#include "music/module_output.h"
+#include "music/note_table.h"
+
+std::int32_t moduleChannelCount = 0;
+
+namespace {
+xmp_context context = nullptr;
+bool loaded = false;
+bool playing = false;          // main thread only
+int channels = 0;
+NoteTable notes;               // read-only while playing
+std::int32_t moduleSizes[4] = {};
+bool sizesRecorded = false;
+const ModuleOutput* output = nullptr;
+
+// The audible position, published by the mixing thread: order << 16 | row.
+std::atomic<std::uint32_t> audiblePosition{0};
+std::atomic<long> underruns{0};
+
+// Mixing-thread state: the tick in progress and where each recent tick began, so the position of
+// a frame already handed to the device can be found again when it becomes audible.
+struct TickMark {
+    std::int64_t start;
+    std::uint32_t position;
+};
+constexpr int kTickMarks = 256;  // about five seconds of ticks at BPM 125
+TickMark tickMarks[kTickMarks];
+std::int64_t ticksMixed = 0;
+std::int64_t framesMixed = 0;
+const std::int16_t* tickSamples = nullptr;
+int tickFramesLeft = 0;
+
+std::uint32_t PackPosition(int order, int row) {
+    return static_cast<std::uint32_t>(std::clamp(order, 0, 0xFFFF)) << 16 |
+           static_cast<std::uint32_t>(std::clamp(row, 0, 0xFFFF));
+}
+
+void ResetMixState() {
+    ticksMixed = 0;
+    framesMixed = 0;
+    tickSamples = nullptr;
+    tickFramesLeft = 0;
+    audiblePosition.store(0, std::memory_order_relaxed);
+}
+
+bool NextTick() {
+    if (xmp_play_frame(context) != 0) return false;
+    xmp_frame_info info;
+    xmp_get_frame_info(context, &info);
+    if (!info.buffer || info.buffer_size < 4) return false;
+    tickSamples = static_cast<const std::int16_t*>(info.buffer);
+    tickFramesLeft = info.buffer_size / 4;
+    tickMarks[ticksMixed % kTickMarks] = TickMark{framesMixed, PackPosition(info.pos, info.row)};
+    ++ticksMixed;
+    return true;
+}
+
+std::uint32_t PositionAtFrame(std::int64_t frame) {
+    const std::int64_t oldest = std::max<std::int64_t>(0, ticksMixed - kTickMarks);
+    for (std::int64_t t = ticksMixed - 1; t >= oldest; --t) {
+        const TickMark& mark = tickMarks[t % kTickMarks];
+        if (mark.start <= frame) return mark.position;
+    }
+    return 0;  // nothing audible yet: the song's start
+}
+
+// libxmp's stdio-like callbacks on our memory file.
+unsigned long ReadCallback(void* dest, unsigned long size, unsigned long count, void* file) {
+    if (size == 0 || count == 0) return 0;
+    const unsigned long limit = 0x7FFFFFFFul / size;
+    const unsigned long want = std::min(count, limit) * size;
+    const std::int32_t got = MemoryFileRead(dest, static_cast<std::int32_t>(want), static_cast<MemoryFile*>(file));
+    return static_cast<unsigned long>(got) / size;
+}
+int SeekCallback(void* file, long offset, int whence) {
+    const long clamped = std::clamp<long>(offset, INT32_MIN, INT32_MAX);
+    return MemoryFileSeek(static_cast<MemoryFile*>(file), static_cast<std::int32_t>(clamped), whence) ? 0 : -1;
+}
+long TellCallback(void* file) { return MemoryFileTell(static_cast<MemoryFile*>(file)); }
+
+MemoryFile* openFile = nullptr;  // the file of a load in progress, until libxmp closes it
+int CloseCallback(void* file) {
+    if (file == openFile) openFile = nullptr;
+    MemoryFileClose(static_cast<MemoryFile*>(file));
+    return 0;
+}
+}  // namespace
+
+void SelectModuleOutput(const ModuleOutput* o) {
+    ModuleStop();
+    output = o;
+}
+
+void MixModuleBlock(std::int16_t* out, int frames, int audibleLag) {
+    const std::int64_t blockStart = framesMixed;
+    while (frames > 0) {
+        if (tickFramesLeft == 0 && !NextTick()) {
+            std::memset(out, 0, static_cast<std::size_t>(frames) * 4);
+            CountModuleUnderrun();
+            framesMixed += frames;
+            break;
+        }
+        const int n = std::min(frames, tickFramesLeft);
+        std::memcpy(out, tickSamples, static_cast<std::size_t>(n) * 4);
+        out += n * 2;
+        tickSamples += n * 2;
+        tickFramesLeft -= n;
+        frames -= n;
+        framesMixed += n;
+    }
+    audiblePosition.store(PositionAtFrame(blockStart - audibleLag), std::memory_order_relaxed);
+}
+
+void CountModuleUnderrun() { underruns.fetch_add(1, std::memory_order_relaxed); }
+long ModuleUnderruns() { return underruns.load(std::memory_order_relaxed); }
+
+bool ModuleLoad(const unsigned char* data, std::int32_t length) {
+    ModuleFree();
+    if (!data || length <= 0) return false;
+    if (!context && !(context = xmp_create_context())) return false;
+    SetMemoryFileSource(data, length);
+    const xmp_callbacks callbacks{ReadCallback, SeekCallback, TellCallback, CloseCallback};
+    openFile = MemoryFileOpen(nullptr);
+    MemoryFile* file = openFile;
+    const int result = xmp_load_module_from_callbacks(context, file, callbacks);
+    // libxmp closes the file itself on most paths; free it here on the others.
+    if (openFile) CloseCallback(openFile);
+    if (result != 0) return false;
+
+    xmp_module_info info;
+    xmp_get_module_info(context, &info);
+    channels = static_cast<std::int16_t>(info.mod ? info.mod->chn : 0);
+    ReadNoteTable(data, length, &notes);
+    loaded = true;
+    return true;
+}
+
+void ModulePlay() {
+    if (!loaded) return;
+    ModuleStop();
+    if (xmp_start_player(context, kModuleRate, 0) != 0) return;
+    ResetMixState();
+    if (!output || !output->open()) {
+        xmp_end_player(context);
+        return;
+    }
+    playing = true;
+}
+
+void ModuleStop() {
+    if (!playing) return;
+    output->close();
+    xmp_end_player(context);
+    playing = false;
+    audiblePosition.store(0, std::memory_order_relaxed);
+}
+
+void ModuleFree() {
+    ModuleStop();
+    if (loaded) xmp_release_module(context);
+    loaded = false;
+    channels = 0;
+    notes = NoteTable{};
+}
+
+std::int32_t ModuleChannels() { return loaded ? channels : 0; }
+
+std::int32_t ModuleOrder() {
+    return playing ? static_cast<std::int32_t>(audiblePosition.load(std::memory_order_relaxed) >> 16) : 0;
+}
+
+std::int32_t ModuleRow() {
+    return playing ? static_cast<std::int32_t>(audiblePosition.load(std::memory_order_relaxed) & 0xFFFF) : 0;
+}
+
+std::uint16_t ModuleNoteAt(std::int32_t channel) {
+    if (!playing) return 0;
+    const std::uint32_t at = audiblePosition.load(std::memory_order_relaxed);
+    return NoteTableEntry(notes, static_cast<int>(at >> 16), static_cast<int>(at & 0xFFFF), channel);
+}
+
+void InitModulePlayer() {
+    for (int k = 1; k <= 4; ++k) moduleSizes[k - 1] = static_cast<std::int32_t>(ModuleImage(k).size);
+    sizesRecorded = true;
+}
+
+void PlayModule(int k) {
+    ModuleStop();
+    ModuleFree();
+    const Blob blob = ModuleImage(k);
+    const std::int32_t size = sizesRecorded && k >= 1 && k <= 4 ? moduleSizes[k - 1]
+                                                                  : static_cast<std::int32_t>(blob.size);
+    ModuleLoad(blob.data, size);
+    ModulePlay();
+    moduleChannelCount = ModuleChannels();
+}

@@ -1,0 +1,59 @@
+// The module output on an SDL2 audio device: SDL's audio thread, which runs at time-critical
+// priority, mixes each block as the device asks for it.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "music/module_output.h"
+#include "music/module_player.h"
+
+namespace {
+SDL_AudioDeviceID device = 0;
+int deviceBufferFrames = 0;
+bool reportedNoDevice = false;
+
+void FillBlock(void*, Uint8* stream, int bytes) {
+    // When the device asks for this block, about one buffer is still queued ahead of it.
+    MixModuleBlock(reinterpret_cast<std::int16_t*>(stream), bytes / 4, deviceBufferFrames);
+}
+
+void ReportNoDevice(const char* why) {
+    if (reportedNoDevice) return;
+    reportedNoDevice = true;
+    std::fprintf(stderr, "varnholtquillmere: no audio device for the module music (%s); playing silent\n", why);
+}
+
+bool OpenSdl() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        ReportNoDevice(SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = kModuleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = FillBlock;
+    // No changes allowed: SDL converts to whatever the hardware takes.
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        ReportNoDevice(SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    deviceBufferFrames = have.samples;
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void CloseSdl() {
+    if (device == 0) return;
+    SDL_CloseAudioDevice(device);  // waits for a running callback
+    device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+const ModuleOutput kSdlOutput{OpenSdl, CloseSdl};
+}  // namespace
+
+void UseSdlAudioForModules() { SelectModuleOutput(&kSdlOutput); }

@@ -1,3 +1,0 @@
-#include "music/module_player.h"
-
-void UseSdlAudioForModules() {}
