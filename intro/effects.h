@@ -1,0 +1,78 @@
+#pragma once
+// The intro's effects and the spectrum analyser, one level below intro.h: their tables and the
+// single steps the frame is made of, open so that tests and benchmarks can drive them one by one.
+#include <cstdint>
+#include <string>
+
+// --- Raster bars and starfield ---
+inline constexpr int kStarCount = 300;
+extern double starX[kStarCount];  // index i is star number i + 1
+extern double starY[kStarCount];
+
+void ClearStarTables();
+void DrawRasterBars();
+void UpdateStars();  // draws every star where it was, then moves it
+
+// --- Big font and title lines ---
+inline constexpr int kBigFontWidth = 1888;
+inline constexpr int kBigFontHeight = 32;
+inline constexpr int kBigFontPixels = kBigFontWidth * kBigFontHeight;
+inline constexpr int kGradientRows = 631;
+inline constexpr int kTitleLineCount = 9;
+
+extern std::int32_t bigFontMask[kBigFontPixels];
+extern std::uint32_t bigFontPalette[256];
+extern std::uint32_t titleGradient[kGradientRows];
+extern std::string titleLines[kTitleLineCount];  // index k is line k + 1
+
+void PrepareBigFont();
+bool BigFontPixelSet(int u, int r);  // column u of the strip, row r
+// Per strip column, bit r set where the font pixel of row r is set; rebuilt from the mask and the
+// palette by PrepareBigFont (call it again after changing either).
+extern std::uint32_t bigFontColumnBits[kBigFontWidth];
+void RebuildBigFontColumnBits();
+// Bit r set where row top + r lies within rows 0..last.
+inline std::uint32_t RowsWithin(int top, int last) {
+    const int lo = top < 0 ? -top : 0;
+    const int hi = last - top < 31 ? last - top : 31;
+    if (lo > 31 || hi < 0 || lo > hi) return 0;
+    const std::uint32_t upTo = hi == 31 ? 0xFFFFFFFFu : (1u << (hi + 1)) - 1;
+    return upTo & ~((1u << lo) - 1);
+}
+int GlyphColumn(char c);             // the glyph's start column in the strip, or -1 when it has none
+void ComputeTitleGradient();
+void DrawTitleLines();
+void DrawTitleGlyph(int u, int x, int y);
+
+// --- Wave scroller ---
+inline constexpr int kWaveColumns = 801;
+inline constexpr int kScrollerWindow = 28;  // characters drawn per frame
+
+struct ScrollerState {
+    int position;   // 1-based index of the first character on screen
+    double offset;  // x of that character's glyph
+};
+extern ScrollerState scrollerState;
+extern std::string scrollerMessage;
+extern int waveTop[kWaveColumns];
+extern int waveBottom[kWaveColumns];
+extern std::uint32_t scrollGradient[kGradientRows];
+extern std::uint32_t mirrorGradient[kGradientRows];
+
+std::string AssembleScrollerMessage(const char* composer);
+void ResetScroller();
+void ComputeWaveTables();
+void StepAndDrawScroller();
+void DrawScrollText(const std::string& text, int x);
+void DrawWaveGlyph(int u, int x);
+
+// --- Spectrum analyser ---
+inline constexpr int kSpectrumBarCount = 40;
+inline constexpr int kSpectrumBaseRow = 147;
+extern double spectrumBars[kSpectrumBarCount];
+extern std::uint32_t spectrumRamps[2][kSpectrumBaseRow + 1];  // [skin - 1][screen row]
+
+// The two halves of UpdateAndDrawSpectrum: one pattern cell (note in the low byte) lifts its bars;
+// then every bar falls back and is drawn with the ramp of `skin` (1 Grunge, 2 Carbon).
+void HitSpectrumNote(std::uint16_t cell);
+void DrawSpectrumBars(int skin);
