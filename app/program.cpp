@@ -17,6 +17,8 @@
 #include "sid/sid_player.h"
 
 namespace {
+ProgramPhase phase = ProgramPhase::Ended;
+
 void StartUp() {
     ResetProgramState();
     ResetIntegerBlock();
@@ -132,26 +134,37 @@ void ShutDown() {
 }
 }  // namespace
 
+ProgramPhase CurrentProgramPhase() { return phase; }
+
 int RunProgram() {
+    phase = ProgramPhase::Starting;
     StartUp();
     if (!OpenDisplay()) {
         std::fprintf(stderr, "varnholtquillmere: cannot open the display: %s\n", DisplayOpenFailure());
+        phase = ProgramPhase::Ended;
         return -1;
     }
     HideSystemPointer();
     PrepareIntro();
 
     // A close request (window manager or signal) skips the phases still to come.
+    phase = ProgramPhase::Waiting;
     WaitPhase();
     if (!DisplayCloseRequested()) {
+        phase = ProgramPhase::IntroPreparation;
         PrepareIntroPhase();
+        phase = ProgramPhase::Intro;
         IntroPhase();
     }
     if (!DisplayCloseRequested()) {
+        phase = ProgramPhase::ChangingToMagazine;
         ChangeToMagazine();
+        phase = ProgramPhase::Magazine;
         MagazinePhase();
     }
+    phase = ProgramPhase::ShuttingDown;
     StopSidTune();  // still playing when a close request ended the intro
     ShutDown();
+    phase = ProgramPhase::Ended;
     return 0;
 }

@@ -5,3 +5,7 @@
 // Runs the whole program once and returns its exit code: 0 after the magazine screen, −1 when
 // the display cannot be opened (one line on stderr says why).
 int RunProgram();
+
+// Which phase the program is in; tests and the session tool watch it.
+enum class ProgramPhase { Starting, Waiting, IntroPreparation, Intro, ChangingToMagazine, Magazine, ShuttingDown, Ended };
+ProgramPhase CurrentProgramPhase();

@@ -23,7 +23,8 @@ void SaveFrame(const std::string& name, const std::uint32_t* pixels, int w, int 
 }
 }  // namespace
 
-bool RunSession(const std::string& script, const std::string& outDir, SessionResult* result, std::string* error) {
+bool RunSession(const std::string& script, const std::string& outDir, SessionResult* result, std::string* error,
+                const NullDisplayOptions& options) {
     std::vector<ScriptEvent> events;
     if (!ParseSessionScript(script, &events, error)) return false;
     saveDir = outDir;
@@ -35,7 +36,7 @@ bool RunSession(const std::string& script, const std::string& outDir, SessionRes
     ResetInput();
     SetVirtualAudioRecording(true);
     SelectDisplayBackend(&NullDisplayBackend());
-    ConfigureNullDisplay(events, NullDisplayOptions{});
+    ConfigureNullDisplay(events, options);
     SetNullDisplayFrameSaver(SaveFrame);
     UseVirtualAudioForSid();
     UseVirtualAudioForModules();

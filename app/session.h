@@ -2,6 +2,8 @@
 // A scripted run of the program on the null display and the virtual clock.
 #include <string>
 
+#include "display/null_display.h"
+
 struct SessionResult {
     int exitCode = 0;
     long framesPresented = 0;
@@ -12,4 +14,5 @@ struct SessionResult {
 // Runs the program with input from `script` (the format is in the README). Saved frames go to
 // outDir/NAME.png and the audio to outDir/audio.wav; an empty outDir writes nothing. Returns
 // false with a reason when the script cannot be parsed or a file cannot be written.
-bool RunSession(const std::string& script, const std::string& outDir, SessionResult* result, std::string* error);
+bool RunSession(const std::string& script, const std::string& outDir, SessionResult* result, std::string* error,
+                const NullDisplayOptions& options = NullDisplayOptions{});

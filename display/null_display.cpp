@@ -33,19 +33,6 @@ const KeyName kKeyNames[] = {
     {"F10", 121},           {"F11", 122},           {"F12", 123},
 };
 
-std::int32_t NullOpen(const char*, int, int, const DisplaySettings&, char* why, int whySize) {
-    if (options.failOpen) {
-        std::snprintf(why, static_cast<std::size_t>(whySize), "no display is available");
-        return 0;
-    }
-    sessionStart = CurrentTime();
-    nextEvent = 0;
-    framesPresented = 0;
-    pendingSaves.clear();
-    std::fill(lastFrame.begin(), lastFrame.end(), 0u);
-    return 1;
-}
-
 void ApplyDueEvents() {
     const double now = CurrentTime() - sessionStart;
     while (nextEvent < script.size() && script[nextEvent].time <= now + 1e-9) {
@@ -61,6 +48,21 @@ void ApplyDueEvents() {
             case ScriptEvent::End: RequestDisplayClose(); break;
         }
     }
+}
+
+std::int32_t NullOpen(const char*, int, int, const DisplaySettings&, char* why, int whySize) {
+    if (options.failOpen) {
+        std::snprintf(why, static_cast<std::size_t>(whySize), "no display is available");
+        return 0;
+    }
+    sessionStart = CurrentTime();
+    nextEvent = 0;
+    framesPresented = 0;
+    pendingSaves.clear();
+    std::fill(lastFrame.begin(), lastFrame.end(), 0u);
+    // Keys and buttons already held when the window opens count from the start.
+    ApplyDueEvents();
+    return 1;
 }
 
 std::int32_t NullUpdate(const std::uint32_t* pixels, int width, int height) {
@@ -90,6 +92,7 @@ void ConfigureNullDisplay(const std::vector<ScriptEvent>& events, const NullDisp
                      [](const ScriptEvent& x, const ScriptEvent& y) { return x.time < y.time; });
     options = o;
     nextEvent = 0;
+    framesPresented = 0;
 }
 
 void SetNullDisplayFrameSaver(FrameSaver saver) { frameSaver = saver; }

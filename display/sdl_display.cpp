@@ -35,6 +35,7 @@ void Fail(char* why, int whySize, const char* what) {
 }
 
 void SdlClose();
+void Pump();
 
 // Where the frame goes on the renderer's output, aspect kept, centred, black around it.
 void LayOut() {
@@ -133,6 +134,7 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
     sdl.minimised = (state & SDL_WINDOW_MINIMIZED) != 0;
     sdl.screenSaverWasOn = SDL_IsScreenSaverEnabled() == SDL_TRUE;
     SDL_DisableScreenSaver();
+    Pump();  // keys and buttons already held when the window opens count from the start
     return 1;
 }
 
