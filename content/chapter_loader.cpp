@@ -1,0 +1,92 @@
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "content/chapter_view.h"
+#include "content/content_table.h"
+
+ChapterView chapterView;
+
+namespace {
+
+constexpr std::string_view kEndMarker = "<END>";
+
+// Colour letters "1".."9", "A".."V" give variants 1..31; anything else is 1.
+constexpr std::array<std::uint8_t, 256> MakeColourTable() {
+    std::array<std::uint8_t, 256> t{};
+    for (auto& v : t) v = 1;
+    for (int d = 1; d <= 9; ++d) t['0' + d] = static_cast<std::uint8_t>(d);
+    for (int l = 0; l < 22; ++l) t['A' + l] = static_cast<std::uint8_t>(10 + l);
+    return t;
+}
+// Face characters: the digit's value; a non-digit is 0, which draws nothing.
+constexpr std::array<std::uint8_t, 256> MakeFontTable() {
+    std::array<std::uint8_t, 256> t{};
+    for (int d = 0; d <= 9; ++d) t['0' + d] = static_cast<std::uint8_t>(d);
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> kColourOf = MakeColourTable();
+constexpr std::array<std::uint8_t, 256> kFontOf = MakeFontTable();
+
+void DecodeCodes(std::string_view codes, const std::array<std::uint8_t, 256>& table, std::uint8_t empty,
+                 std::uint8_t* row) {
+    row[0] = empty;  // column 0 has no code position
+    const std::size_t n = codes.size() < kViewColumns - 1 ? codes.size() : kViewColumns - 1;
+    for (std::size_t k = 0; k < n; ++k) row[k + 1] = table[static_cast<unsigned char>(codes[k])];
+    std::memset(row + 1 + n, empty, kViewColumns - 1 - n);
+}
+
+}  // namespace
+
+int LineKindValue(const std::string& kind) {
+    // The leading number of the text, as a BASIC-style value: blanks, a sign, digits, a fraction.
+    std::size_t i = 0;
+    while (i < kind.size() && kind[i] == ' ') ++i;
+    bool negative = false;
+    if (i < kind.size() && (kind[i] == '-' || kind[i] == '+')) negative = kind[i++] == '-';
+    double value = 0;
+    bool any = false;
+    while (i < kind.size() && kind[i] >= '0' && kind[i] <= '9') {
+        if (value < 1e10) value = value * 10 + (kind[i] - '0');
+        ++i;
+        any = true;
+    }
+    if (i < kind.size() && kind[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < kind.size() && kind[i] >= '0' && kind[i] <= '9'; ++i, scale /= 10) {
+            value += (kind[i] - '0') * scale;
+            any = true;
+        }
+    }
+    if (!any) return 0;
+    if (value > 2147483647.0) value = 2147483647.0;
+    const double r = std::nearbyint(value);  // an exact half goes to the even neighbour
+    return static_cast<int>(negative ? -r : r);
+}
+
+void LoadChapter(int c) {
+    ChapterView& v = chapterView;
+    v.lineCount = kViewLines - 1;
+    bool markerSeen = false;
+    for (int line = 0; line < kViewLines; ++line) {
+        const ContentCell cell = ContentAt(line, c);
+        if (cell.text.substr(0, kEndMarker.size()) == kEndMarker) {
+            // The first marker ends the chapter. A later one must not move the end past it, or
+            // the first marker's row, which keeps the previous chapter's line, would be shown.
+            if (!markerSeen) v.lineCount = line;
+            markerSeen = true;
+            continue;
+        }
+        std::uint8_t* chars = v.chars[line];
+        chars[0] = kEmptyCell;
+        const std::size_t n = cell.text.size() < kViewColumns - 1 ? cell.text.size() : kViewColumns - 1;
+        if (n > 0) std::memcpy(chars + 1, cell.text.data(), n);
+        std::memset(chars + 1 + n, kEmptyCell, kViewColumns - 1 - n);
+        DecodeCodes(cell.colourCode, kColourOf, 1, v.colour[line]);
+        DecodeCodes(cell.fontCode, kFontOf, 0, v.font[line]);
+        v.kind[line].assign(cell.lineKind);
+    }
+    v.scrollOffset = 0;
+    v.topLine = 0;
+}
