@@ -96,7 +96,12 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (!sdl.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     else if (settings.frameless) flags |= SDL_WINDOW_BORDERLESS;
-    sdl.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    // Full screen is a borderless window the size of the desktop; it is made that size from the
+    // start so that it also covers the screen where no window manager honours the full-screen state.
+    SDL_Rect where = {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), width, height};
+    if (!sdl.windowed && SDL_GetDisplayBounds(0, &where) != 0)
+        where = {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), width, height};
+    sdl.window = SDL_CreateWindow(title, where.x, where.y, where.w, where.h, flags);
     if (!sdl.window) {
         Fail(why, whySize, "cannot create the window");
         SdlClose();
@@ -118,10 +123,11 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
     SDL_SetTextureScaleMode(sdl.frame, SDL_ScaleModeNearest);
     Uint32 format = 0;
     SDL_QueryTexture(sdl.frame, &format, nullptr, nullptr, nullptr);
-    int bpp = 0;
+    int bpp = 0;  // significant bits, not the stored size
     Uint32 r = 0, g = 0, b = 0, a = 0;
     SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a);
-    sdl.converter = SelectRowConverter(static_cast<std::uint32_t>(SDL_BITSPERPIXEL(format) == 24 ? 24 : bpp), r, g, b);
+    // Bits per pixel as stored: 32 for the padded 24-bit formats, 16 for the 15-bit ones.
+    sdl.converter = SelectRowConverter(static_cast<std::uint32_t>(SDL_BYTESPERPIXEL(format) * 8), r, g, b);
     if (!sdl.converter) {
         std::snprintf(why, static_cast<std::size_t>(whySize), "the screen's pixel format %s is not supported",
                       SDL_GetPixelFormatName(format));
