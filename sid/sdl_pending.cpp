@@ -1,3 +1,0 @@
-#include "sid/sid_player.h"
-
-void UseSdlAudioForSid() {}
