@@ -102,3 +102,11 @@ TEST(Session, ScriptErrorsNameTheLine) {
     EXPECT_FALSE(RunSession("1 jump\n", "", &r, &error));
     EXPECT_EQ(error, "line 1: unknown event 'jump'");
 }
+
+TEST(Session, TheQuitButtonEndsTheProgramAfterItsFrame) {
+    // Quit sits at (35, 40, 88, 19) on the Grunge skin.
+    const SessionResult r = RunScript("4 click\n8 mouse 79 50\n9 click\n30 end\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(PhaseAt(8.9), ProgramPhase::Magazine);
+    EXPECT_LT(LastTime(), 9.3);
+}
