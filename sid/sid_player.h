@@ -9,3 +9,6 @@ void StopSidTune();          // ends playback; no refill runs or is pending when
 // plays in virtual time (tests and vqm-session). Call before the first SelectSidTune.
 void UseSdlAudioForSid();    // defined in the SDL backend library (vqm_sid_sdl)
 void UseVirtualAudioForSid();
+
+// Times the audio device asked for samples that a refill had not delivered yet.
+long SidUnderruns();

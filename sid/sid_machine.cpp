@@ -1,0 +1,70 @@
+#include "sid/sid_machine.h"
+
+#include <cstring>
+
+namespace {
+std::uint16_t BigEndian16(const std::uint8_t* image, std::size_t offset) {
+    return static_cast<std::uint16_t>(image[offset] << 8 | image[offset + 1]);
+}
+}  // namespace
+
+SidMachine::SidMachine() : memory(), chip(), loadAddress(0), initAddress(0), playAddress(0) {
+    chip.Clear();
+    Reset();
+}
+
+void SidMachine::Reset(std::uint32_t rate) {
+    chip.Clear();
+    chip.InitSynthesis(rate);
+    std::memset(memory, 0, sizeof(memory));
+    cpu = Cpu6502{};
+    cpu.Reset();
+    cpu.memory = memory;
+    cpu.sid = &chip;
+    loadAddress = initAddress = playAddress = 0;
+}
+
+std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size) {
+    std::memset(m.memory, 0, sizeof(m.memory));
+    m.loadAddress = m.initAddress = m.playAddress = 0;
+    if (!image || size < kPsidHeaderBytes) return 0;  // not even a header: nothing to load or run
+
+    const std::size_t dataOffset = BigEndian16(image, 6);
+    m.initAddress = BigEndian16(image, 10);
+    m.playAddress = BigEndian16(image, 12);
+    std::size_t from = dataOffset;
+    std::uint32_t load = BigEndian16(image, 8);
+    if (load == 0) {
+        // The first two data bytes carry the load address.
+        if (dataOffset + 2 <= size) {
+            load = image[dataOffset] | image[dataOffset + 1] << 8;
+            from = dataOffset + 2;
+        } else {
+            from = size;
+        }
+    }
+    m.loadAddress = static_cast<std::uint16_t>(load);
+    if (from < size) {
+        std::size_t count = size - from;
+        if (count > 0x10000u - load) count = 0x10000u - load;  // cut at the top of memory
+        std::memcpy(m.memory + load, image + from, count);
+    }
+
+    if (m.playAddress == 0) {
+        // Init installs the play routine as the interrupt vector.
+        m.cpu.RunRoutine(m.initAddress, 0);
+        m.playAddress = static_cast<std::uint16_t>(m.memory[0x0314] | m.memory[0x0315] << 8);
+    }
+    return m.loadAddress;
+}
+
+void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song) {
+    m.Reset(kSidMixingRate);
+    LoadPsid(m, image, size);
+    m.cpu.RunRoutine(m.initAddress, song);
+}
+
+void RenderFrame(SidMachine& m, std::int16_t* buffer, int n) {
+    m.cpu.RunRoutine(m.playAddress, 0);
+    m.chip.RenderSamples(buffer, n, m.memory);
+}
