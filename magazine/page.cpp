@@ -31,7 +31,7 @@ int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // Colours of palette index p for one variant sit 31 words apart; the mask keeps a stray strip
 // value inside the table.
-inline std::uint32_t VariantColour(const std::uint32_t* variantColumn, std::int32_t p) {
+inline std::uint32_t CellColour(const std::uint32_t* variantColumn, std::int32_t p) {
     return variantColumn[(p & 0xFF) * kColourVariants];
 }
 }  // namespace
@@ -115,7 +115,7 @@ void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int
         std::uint32_t* __restrict dst = frameBuffer + (y + gy) * kFrameWidth + x;
         for (int gx = gx0; gx <= gx1; ++gx) {
             const std::int32_t p = src[gx];
-            if (p != 0) dst[gx] = VariantColour(colours, p);
+            if (p != 0) dst[gx] = CellColour(colours, p);
         }
     }
 }
@@ -137,7 +137,7 @@ void DrawGlyphOpaque(std::uint8_t code, int x, int y, int face, int variant) {
     for (int gy = gy0; gy <= gy1; ++gy) {
         const std::int32_t* __restrict src = glyphSourceImage + (base + gy) * kGlyphStripWidth + col;
         std::uint32_t* __restrict dst = frameBuffer + (y + gy) * kFrameWidth + x;
-        for (int gx = gx0; gx <= gx1; ++gx) dst[gx] = VariantColour(colours, src[gx]);
+        for (int gx = gx0; gx <= gx1; ++gx) dst[gx] = CellColour(colours, src[gx]);
     }
 }
 
