@@ -80,11 +80,15 @@ void UpdateStars() {
     }
 }
 
+int RasterBarTop(int k, bool upper) {
+    // Each pair trails the one before by 4 ticks; the lower bars swing against the upper ones.
+    const double s = std::sin((4 * k + tickClock) * 3.14 / 90);
+    return static_cast<int>(std::nearbyint(upper ? 100 * s + 375 : -80 * s + 595));
+}
+
 void DrawRasterBars() {
     for (int k = 1; k <= 7; ++k) {
-        const double phase = (4 * k + tickClock) * 3.14 / 90;
-        const double s = std::sin(phase);
-        DrawBar(static_cast<int>(std::nearbyint(100 * s + 375)), 2 * k);
-        DrawBar(static_cast<int>(std::nearbyint(-80 * s + 595)), k);
+        DrawBar(RasterBarTop(k, true), 2 * k);
+        DrawBar(RasterBarTop(k, false), k);
     }
 }
