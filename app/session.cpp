@@ -24,7 +24,7 @@ void SaveFrame(const std::string& name, const std::uint32_t* pixels, int w, int 
 }  // namespace
 
 bool RunSession(const std::string& script, const std::string& outDir, SessionResult* result, std::string* error,
-                const NullDisplayOptions& options) {
+                const NullDisplayOptions& options, SessionAudio audioOut) {
     std::vector<ScriptEvent> events;
     if (!ParseSessionScript(script, &events, error)) return false;
     saveDir = outDir;
@@ -38,8 +38,13 @@ bool RunSession(const std::string& script, const std::string& outDir, SessionRes
     SelectDisplayBackend(&NullDisplayBackend());
     ConfigureNullDisplay(events, options);
     SetNullDisplayFrameSaver(SaveFrame);
-    UseVirtualAudioForSid();
-    UseVirtualAudioForModules();
+    if (audioOut == SessionAudio::Device) {
+        UseSdlAudioForSid();
+        UseSdlAudioForModules();
+    } else {
+        UseVirtualAudioForSid();
+        UseVirtualAudioForModules();
+    }
 
     result->exitCode = RunProgram();
     result->framesPresented = NullDisplayFramesPresented();

@@ -1,0 +1,37 @@
+// The whole program started and shut down many times in one process, on the SDL audio devices
+// (dummy driver) where they apply: no leak (LeakSanitizer in the asan build), no thread left.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstdlib>
+
+#include "app/session.h"
+#include "music/module_player.h"
+#include "sid/sid_player.h"
+
+namespace {
+int ThreadCount() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        closedir(d);
+    }
+    return n;
+}
+}  // namespace
+
+TEST(Restart, FiftyRunsLeaveNoThreadBehind) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const int before = ThreadCount();
+    for (int run = 0; run < 50; ++run) {
+        SessionResult r;
+        std::string error;
+        // Through the intro to the magazine screen and out again with Escape.
+        ASSERT_TRUE(RunSession("1.8 click\n5.2 key tap Escape\n9 end\n", "", &r, &error, {}, SessionAudio::Device))
+            << error;
+        ASSERT_EQ(r.exitCode, 0) << "run " << run;
+        ASSERT_EQ(ThreadCount(), before) << "run " << run;
+    }
+}
