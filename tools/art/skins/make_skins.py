@@ -79,24 +79,39 @@ def scratches(rng, count, length, bend, region=None):
     return np.clip(acc, 0, 1)
 
 
+def _window(img, mask, x, y, margin=2):
+    """The slice of img around a mask placed at (x, y), and the mask padded to match."""
+    h, w = mask.shape
+    y0, x0 = max(0, y - margin), max(0, x - margin)
+    y1, x1 = min(H, y + h + margin), min(W, x + w + margin)
+    m = np.zeros((y1 - y0, x1 - x0))
+    m[y - y0:y - y0 + h, x - x0:x - x0 + w] = mask
+    return (slice(y0, y1), slice(x0, x1)), m, y0
+
+
 def engrave(img, mask, x, y, dark, light, depth=0.85):
     """Letters cut into the surface: dark inside, a lit lower-right wall."""
-    m = L.place(img.shape, mask, x, y)
+    win, m, _ = _window(img, mask, x, y)
+    sub = img[win]
     rim = np.clip(L.shift(m, 1, 1, 0) - m, 0, 1)
-    img = L.over(img, dark, m * depth)
-    return L.over(img, light, rim * 0.55)
+    sub = L.over(sub, dark, m * depth)
+    img[win] = L.over(sub, light, rim * 0.55)
+    return img
 
 
 def emboss_label(img, mask, x, y, face_top, face_bottom, shadow):
     """Light letters with a one-pixel dark edge below and to the right."""
-    m = L.place(img.shape, mask, x, y)
+    win, m, y0 = _window(img, mask, x, y)
+    sub = img[win]
     sh = np.clip(L.shift(m, 1, 1, 0) - m * 0.3, 0, 1)
-    img = L.over(img, shadow, sh * 0.9)
+    sub = L.over(sub, shadow, sh * 0.9)
     h = mask.shape[0]
-    t = np.clip((YY - y) / max(1, h - 1), 0, 1)
+    rows = np.arange(sub.shape[0])[:, None] + y0
+    t = np.clip((rows - y) / max(1, h - 1), 0, 1) * np.ones(m.shape)
     col = lerp(face_top, face_bottom, t)
     a = m[..., None]
-    return img * (1 - a) + col * a
+    img[win] = sub * (1 - a) + col * a
+    return img
 
 
 def rivet(height, cx, cy, r):
@@ -136,9 +151,9 @@ def paint_grunge(rng):
         x0 = 283 + i * 15
         hgt -= 2.5 * L.bevel(x0, 10, x0 + 5, 25, 2)
         vents |= L.rect_depth(x0, 10, x0 + 5, 25) >= 1
-    rivets = [(10, 10), (789, 10), (10, 168), (789, 168), (8, 191), (8, 588),
-              (400, 589), (148, 14), (651, 14), (20, 43), (20, 112), (779, 43),
-              (779, 112), (140, 168), (659, 168), (400, 168)]
+    rivets = [(10, 10), (789, 10), (10, 168), (789, 168), (8, 191), (8, 588), (148, 14),
+              (651, 14), (20, 43), (20, 112), (779, 43), (779, 112), (140, 168), (659, 168),
+              (400, 168)]
     for (cx, cy) in rivets:
         hgt = rivet(hgt, cx, cy, 3.2)
     hgt += L.blur(L.grain(rng, H, W), 1, 1) * 0.12
@@ -165,11 +180,26 @@ def paint_grunge(rng):
     albedo *= (1 - 0.32 * stains)[..., None]
 
     plates = (plate_top > 0.99) | (plate_low > 0.99)
+    # Brass plaques under the text well carry the name and the issue number.
+    name_font = L.font("DejaVuSans-Bold.ttf", 12)
+    name_mask = L.text_mask(NAME, name_font, spacing=3)
+    issue_mask = L.text_mask("ISSUE 40", name_font, spacing=3)
+    plaques = [(22, 579, 22 + name_mask.shape[1] + 23, 595),
+               (771 - issue_mask.shape[1] - 23, 579, 771, 595)]
+    plaque_area = np.zeros((H, W), dtype=bool)
+    for (x0, y0, x1, y1) in plaques:
+        hgt += 1.5 * L.bevel(x0, y0, x1, y1, 1.5)
+        plaque_area |= L.rect_mask(x0, y0, x1, y1)
     sc = scratches(rng, 520, 80, 0.5, plates)
     sc_dark = scratches(rng, 220, 60, 0.9, plates)
     albedo = L.over(albedo, (186, 158, 124), sc * 0.34 * (1 - rust_t * 0.7))
     albedo = L.over(albedo, (34, 22, 14), sc_dark * 0.35)
     albedo[vents] *= 0.25
+
+    brass = lerp((168, 132, 80), (118, 88, 50), np.clip((YY - 579) / 16, 0, 1))
+    brass = brass * (1 + 0.06 * brushed)[..., None] * (0.92 + 0.16 * n_mid)[..., None]
+    brass = brass * (1 - 0.25 * stains)[..., None]
+    albedo[plaque_area] = brass[plaque_area]
 
     # Button faces: darker bronze, brushed, a little worn.
     for (bx, by, bw, bh) in GRUNGE_BUTTONS:
@@ -208,9 +238,8 @@ def paint_grunge(rng):
     # Spectrum strip: darkest part of the panel, with a dim base line under the bars.
     strip = L.rect_mask(154, 128, 640, 150)
     img[strip] = img[strip] * 0.45
-    for i in range(40):
-        x0 = 158 + 12 * i
-        img = L.over(img, (56, 34, 18), L.rect_mask(x0, 149, x0 + 10, 149) * 0.85)
+    ticks = (YY == 149) & (XX >= 158) & (XX <= 636) & ((XX - 158) % 12 != 11)
+    img = L.over(img, (56, 34, 18), ticks * 0.85)
 
     # Labels.
     label_font = L.font("DejaVuSans-Bold.ttf", 11)
@@ -222,11 +251,12 @@ def paint_grunge(rng):
         img = emboss_label(img, m, ox, oy, (250, 234, 200), (206, 178, 134), (14, 8, 4))
 
     # Name plate under the text well, and small stamped marks at the top.
-    name_font = L.font("DejaVuSans-Bold.ttf", 13)
-    m = L.text_mask(NAME, name_font, spacing=3)
-    img = engrave(img, m, 30, 582, (26, 16, 10), (214, 176, 132))
-    m2 = L.text_mask("ISSUE 40", name_font, spacing=3)
-    img = engrave(img, m2, 770 - m2.shape[1], 582, (26, 16, 10), (214, 176, 132))
+    for (x0, y0, x1, y1), mask in zip(plaques, (name_mask, issue_mask)):
+        ox, oy = L.centred_origin(mask, x0, y0, x1, y1)
+        img = engrave(img, mask, ox, oy, (40, 26, 12), (246, 214, 150), 0.9)
+        for rx in (x0 + 6, x1 - 6):
+            img = L.over(img, (70, 52, 30), L.disc(rx, (y0 + y1) / 2, 1.6) * 0.9)
+            img = L.over(img, (250, 226, 170), L.disc(rx - 0.6, (y0 + y1) / 2 - 0.6, 0.6) * 0.8)
     small = L.font("DejaVuSansCondensed-Bold.ttf", 9)
     for text, x_right, left in (("CONTROL", 130, True), ("AUDIO / INFO", 767, False)):
         m3 = L.text_mask(text, small, spacing=2)
@@ -294,10 +324,12 @@ def paint_carbon(rng):
     well(11, 134, 128, 149, 1.5, 1.5)
     lip(662, 131, 785, 152, 3, 1.6)
     well(665, 134, 782, 149, 1.5, 1.5)
-    lip(12, 184, 775, 578, 3, 2.0)   # text window
-    well(15, 187, 772, 575, 3, 2)
-    lip(772, 189, 799, 581, 3, 2.0)  # scrollbar slot
-    well(775, 192, 796, 578, 3, 2)
+    # One frame holds the text window and the scrollbar slot, running off the right edge.
+    frame = L.bevel(12, 184, 806, 581, 1.5)
+    hgt = hgt + 2.0 * frame
+    metal = np.maximum(metal, frame)
+    well(15, 187, 772, 576, 3, 2)    # text window
+    well(775, 190, 796, 578, 3, 2)   # scrollbar slot
     for (bx, by, bw, bh) in CARBON_BUTTONS:
         b = L.bevel(bx, by, bx + bw, by + bh, 1.5 if bh > 10 else 1)
         hgt = hgt * (1 - b) + (hgt + 2.2) * b
@@ -329,7 +361,7 @@ def paint_carbon(rng):
                              (665, 134, 782, 149)):
         bay = L.rect_depth(x0, y0, x1, y1) >= 1
         albedo[bay] *= 0.55
-    text_well = L.rect_depth(15, 187, 772, 575) >= 0
+    text_well = L.rect_depth(15, 187, 772, 576) >= 0
     albedo[text_well] *= 0.3
     slot = L.rect_depth(775, 192, 796, 578) >= 2
     albedo[slot] = np.array([14, 17, 24])
@@ -357,9 +389,8 @@ def paint_carbon(rng):
     # Spectrum strip (the bars stand two rows lower on this skin).
     strip = L.rect_mask(154, 130, 640, 152)
     img[strip] = img[strip] * 0.5
-    for i in range(40):
-        x0 = 158 + 12 * i
-        img = L.over(img, (20, 50, 90), L.rect_mask(x0, 151, x0 + 10, 151) * 0.9)
+    ticks = (YY == 151) & (XX >= 158) & (XX <= 636) & ((XX - 158) % 12 != 11)
+    img = L.over(img, (20, 50, 90), ticks * 0.9)
 
     # Labels.
     label_font = L.font("DejaVuSansCondensed-Bold.ttf", 11)

@@ -236,36 +236,37 @@ WEIGHTS = np.array([3.0, 4.0, 2.0])
 
 
 def _median_cut(samples, n):
-    boxes = [samples]
+    def scored(b):
+        if len(b) < 2:
+            return (-1.0, 0, b)
+        spread = (b.max(axis=0) - b.min(axis=0)) * np.sqrt(WEIGHTS)
+        axis = int(np.argmax(spread))
+        # The largest spread wins, weighted by how many pixels the box holds.
+        return (float(spread[axis] * np.sqrt(len(b))), axis, b)
+
+    boxes = [scored(samples)]
     while len(boxes) < n:
-        # Split the box with the largest spread, weighted by how many pixels it holds.
-        best, best_score, best_axis = -1, -1.0, 0
-        for i, b in enumerate(boxes):
-            if len(b) < 2:
-                continue
-            rng = (b.max(axis=0) - b.min(axis=0)) * np.sqrt(WEIGHTS)
-            axis = int(np.argmax(rng))
-            score = rng[axis] * np.sqrt(len(b))
-            if score > best_score:
-                best, best_score, best_axis = i, score, axis
-        if best < 0:
+        best = max(range(len(boxes)), key=lambda i: boxes[i][0])
+        score, axis, b = boxes[best]
+        if score < 0:
             break
-        b = boxes.pop(best)
-        order = np.argsort(b[:, best_axis], kind="stable")
+        boxes.pop(best)
+        order = np.argsort(b[:, axis], kind="stable")
         half = len(b) // 2
-        boxes.append(b[order[:half]])
-        boxes.append(b[order[half:]])
-    return np.array([b.mean(axis=0) for b in boxes])
+        boxes.append(scored(b[order[:half]]))
+        boxes.append(scored(b[order[half:]]))
+    return np.array([b.mean(axis=0) for _, _, b in boxes])
 
 
 def _nearest(pixels, centres):
     out = np.empty(len(pixels), dtype=np.int64)
     step = 16384
+    px32, c32, w32 = pixels.astype(np.float32), centres.astype(np.float32), WEIGHTS.astype(np.float32)
     for s in range(0, len(pixels), step):
-        p = pixels[s:s + step]
-        d = np.zeros((len(p), len(centres)))
+        p = px32[s:s + step]
+        d = np.zeros((len(p), len(centres)), dtype=np.float32)
         for ch in range(3):
-            d += WEIGHTS[ch] * (p[:, ch:ch + 1] - centres[None, :, ch]) ** 2
+            d += w32[ch] * (p[:, ch:ch + 1] - c32[None, :, ch]) ** 2
         out[s:s + step] = np.argmin(d, axis=1)
     return out
 
@@ -281,7 +282,7 @@ def quantise(img, black_mask, dither=1.6):
     pixels = dithered[free]
     samples = pixels[::5]
     centres = _median_cut(samples, 255)
-    for _ in range(6):
+    for _ in range(5):
         idx = _nearest(samples, centres)
         for k in range(len(centres)):
             m = idx == k
