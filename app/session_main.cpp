@@ -10,6 +10,8 @@
 
 #include "app/program.h"
 #include "app/session.h"
+#include "music/module_player.h"
+#include "sid/sid_player.h"
 
 int main(int argc, char** argv) {
     std::string scriptPath, outDir;
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     std::printf("frames presented: %ld\n", result.framesPresented);
     std::printf("frames saved: %d\n", result.framesSaved);
     std::printf("audio: %.2f s\n", result.audioSeconds);
+    std::printf("underruns: SID %ld, module %ld\n", SidUnderruns(), ModuleUnderruns());
     std::printf("exit code: %d\n", result.exitCode);
     return 0;
 }
