@@ -16,11 +16,24 @@ std::uint32_t titleGradient[kGradientRows];
 std::string titleLines[kTitleLineCount];
 
 std::uint32_t bigFontColumnBits[kBigFontWidth];
+std::uint32_t bigFontRowBits[kBigFontHeight][kBigFontWidth / 32 + 1];
 
 namespace {
 constexpr double kGradientStep = 0.104766666666667 * 0.25;
 
 std::uint32_t Channel(double v) { return static_cast<std::uint32_t>(std::nearbyint(v)); }
+
+// Paints `colour` where `bits` and `allowed` have bit c set, into frame pixels base + c; in runs,
+// since a bold glyph row is a few solid strokes.
+void PaintRow(int base, std::uint32_t bits, std::uint32_t allowed, std::uint32_t colour) {
+    std::uint32_t m = bits & allowed;
+    while (m) {
+        const int first = std::countr_zero(m);
+        const int length = std::countr_one(m >> first);
+        std::fill_n(frameBuffer + base + first, length, colour);
+        m = first + length >= 32 ? 0 : m & (~0u << (first + length));
+    }
+}
 }  // namespace
 
 void PrepareBigFont() {
@@ -37,14 +50,18 @@ void PrepareBigFont() {
             if (3 * i + k < palBytes) rgb[k] = pal.data[3 * i + k];
         bigFontPalette[i] = rgb[0] * 65536 + rgb[1] * 256 + rgb[2];
     }
-    RebuildBigFontColumnBits();
+    RebuildBigFontBits();
 }
 
-void RebuildBigFontColumnBits() {
+void RebuildBigFontBits() {
+    std::memset(bigFontRowBits, 0, sizeof bigFontRowBits);
     for (int u = 0; u < kBigFontWidth; ++u) {
         std::uint32_t bits = 0;
         for (int r = 0; r < kBigFontHeight; ++r)
-            if (BigFontPixelSet(u, r)) bits |= 1u << r;
+            if (BigFontPixelSet(u, r)) {
+                bits |= 1u << r;
+                bigFontRowBits[r][u / 32] |= 1u << (u % 32);
+            }
         bigFontColumnBits[u] = bits;
     }
 }
@@ -93,28 +110,30 @@ void DrawTitleLines() {
 
 void DrawTitleGlyph(int u, int x, int y) {
     if (u < 0 || u + 32 > kBigFontWidth) return;
-    const std::uint32_t shadowRows = RowsWithin(y + 1, kFrameHeight - 1);
-    const std::uint32_t highlightRows = RowsWithin(y - 1, kFrameHeight - 1);
-    const std::uint32_t faceRows = RowsWithin(y, kFrameHeight - 1);
-    // Three passes over the whole glyph, so each layer lies over the one before.
-    for (int c = 0; c < 32; ++c) {
-        const int sx = x + c;
-        if (sx <= 0 || sx + 1 >= kFrameWidth) continue;
-        for (std::uint32_t m = bigFontColumnBits[u + c] & shadowRows; m; m &= m - 1)
-            frameBuffer[(y + std::countr_zero(m) + 1) * kFrameWidth + sx + 1] = 0x444444;
+    // Columns 1..799 are drawn; a shadow in column 800 would wrap into the next row.
+    const std::uint32_t columns = BitsWithin(x, 1, kFrameWidth - 1);
+    const std::uint32_t shadowColumns = BitsWithin(x, 1, kFrameWidth - 2);
+    const int word = u / 32, shift = u % 32;
+    std::uint32_t glyphRow[kBigFontHeight];
+    for (int r = 0; r < kBigFontHeight; ++r) {
+        const std::uint32_t* bits = bigFontRowBits[r];
+        glyphRow[r] = shift ? (bits[word] >> shift) | (bits[word + 1] << (32 - shift)) : bits[word];
     }
-    for (int c = 0; c < 32; ++c) {
-        const int sx = x + c;
-        if (sx <= 0 || sx >= kFrameWidth) continue;
-        for (std::uint32_t m = bigFontColumnBits[u + c] & highlightRows; m; m &= m - 1)
-            frameBuffer[(y + std::countr_zero(m) - 1) * kFrameWidth + sx - 1] = 0xFFFFFF;
+    // Three passes over the whole glyph, so each layer lies over the one before. Within a pass
+    // every pixel lands on its own spot, so rows may go in any order: row by row keeps writes close.
+    for (int r = 0; r < kBigFontHeight; ++r) {
+        const int row = y + r + 1;
+        if (row < 0 || row >= kFrameHeight) continue;
+        PaintRow(row * kFrameWidth + x + 1, glyphRow[r], shadowColumns, 0x444444);
     }
-    for (int c = 0; c < 32; ++c) {
-        const int sx = x + c;
-        if (sx <= 0 || sx >= kFrameWidth) continue;
-        for (std::uint32_t m = bigFontColumnBits[u + c] & faceRows; m; m &= m - 1) {
-            const int row = y + std::countr_zero(m);
-            frameBuffer[row * kFrameWidth + sx] = titleGradient[row];
-        }
+    for (int r = 0; r < kBigFontHeight; ++r) {
+        const int row = y + r - 1;
+        if (row < 0 || row >= kFrameHeight) continue;
+        PaintRow(row * kFrameWidth + x - 1, glyphRow[r], columns, 0xFFFFFF);
+    }
+    for (int r = 0; r < kBigFontHeight; ++r) {
+        const int row = y + r;
+        if (row < 0 || row >= kFrameHeight) continue;
+        PaintRow(row * kFrameWidth + x, glyphRow[r], columns, titleGradient[row]);
     }
 }

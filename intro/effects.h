@@ -28,17 +28,19 @@ extern std::string titleLines[kTitleLineCount];  // index k is line k + 1
 
 void PrepareBigFont();
 bool BigFontPixelSet(int u, int r);  // column u of the strip, row r
-// Per strip column, bit r set where the font pixel of row r is set; rebuilt from the mask and the
-// palette by PrepareBigFont (call it again after changing either).
+// The font as bits, rebuilt from the mask and the palette by PrepareBigFont (call RebuildBigFontBits
+// again after changing either): per strip column, bit r for row r; per row, bit u % 32 of word u / 32
+// for column u (one spare word at the end).
 extern std::uint32_t bigFontColumnBits[kBigFontWidth];
-void RebuildBigFontColumnBits();
-// Bit r set where row top + r lies within rows 0..last.
-inline std::uint32_t RowsWithin(int top, int last) {
-    const int lo = top < 0 ? -top : 0;
-    const int hi = last - top < 31 ? last - top : 31;
-    if (lo > 31 || hi < 0 || lo > hi) return 0;
-    const std::uint32_t upTo = hi == 31 ? 0xFFFFFFFFu : (1u << (hi + 1)) - 1;
-    return upTo & ~((1u << lo) - 1);
+extern std::uint32_t bigFontRowBits[kBigFontHeight][kBigFontWidth / 32 + 1];
+void RebuildBigFontBits();
+// Bit i set where start + i lies within lo..hi, for i = 0..31.
+inline std::uint32_t BitsWithin(int start, int lo, int hi) {
+    const int first = lo - start > 0 ? lo - start : 0;
+    const int last = hi - start < 31 ? hi - start : 31;
+    if (first > last) return 0;
+    const std::uint32_t upTo = last == 31 ? 0xFFFFFFFFu : (1u << (last + 1)) - 1;
+    return upTo & ~((1u << first) - 1);
 }
 int GlyphColumn(char c);             // the glyph's start column in the strip, or -1 when it has none
 void ComputeTitleGradient();

@@ -156,7 +156,7 @@ void DrawWaveGlyph(int u, int x) {
 
     for (int c = first; c <= last; ++c) {
         const int sx = x + c, yb = waveBottom[sx];
-        const std::uint32_t rows = RowsWithin(yb, kMirrorLastRow) & RowsWithin(yb + 20, kGradientRows - 1);
+        const std::uint32_t rows = BitsWithin(yb, 0, kMirrorLastRow) & BitsWithin(yb + 20, 0, kGradientRows - 1);
         for (std::uint32_t m = Reversed(bigFontColumnBits[u + c]) & rows; m; m &= m - 1) {
             const int row = yb + std::countr_zero(m);
             fb[(row + 1) * kFrameWidth + sx + 1] = mirrorGradient[row + 20];
@@ -164,8 +164,8 @@ void DrawWaveGlyph(int u, int x) {
     }
     for (int c = first; c <= last; ++c) {
         const int sx = x + c, yb = waveBottom[sx];
-        const std::uint32_t rows = RowsWithin(yb, kMirrorLastRow) & RowsWithin(yb - 1, kFrameHeight - 1) &
-                                   RowsWithin(yb - 20, kGradientRows - 1);
+        const std::uint32_t rows = BitsWithin(yb, 0, kMirrorLastRow) & BitsWithin(yb - 1, 0, kFrameHeight - 1) &
+                                   BitsWithin(yb - 20, 0, kGradientRows - 1);
         for (std::uint32_t m = Reversed(bigFontColumnBits[u + c]) & rows; m; m &= m - 1) {
             const int row = yb + std::countr_zero(m);
             fb[(row - 1) * kFrameWidth + sx - 1] = mirrorGradient[row - 20];
@@ -173,7 +173,7 @@ void DrawWaveGlyph(int u, int x) {
     }
     for (int c = first; c <= last; ++c) {
         const int sx = x + c, yb = waveBottom[sx];
-        const std::uint32_t rows = RowsWithin(yb, kMirrorLastRow);
+        const std::uint32_t rows = BitsWithin(yb, 0, kMirrorLastRow);
         for (std::uint32_t m = Reversed(bigFontColumnBits[u + c]) & rows; m; m &= m - 1) {
             const int row = yb + std::countr_zero(m);
             fb[row * kFrameWidth + sx] = mirrorGradient[row];
@@ -182,17 +182,17 @@ void DrawWaveGlyph(int u, int x) {
 
     for (int c = first; c <= last; ++c) {
         const int sx = x + c, yt = waveTop[sx];
-        for (std::uint32_t m = bigFontColumnBits[u + c] & RowsWithin(yt + 1, kFrameHeight - 1); m; m &= m - 1)
+        for (std::uint32_t m = bigFontColumnBits[u + c] & BitsWithin(yt + 1, 0, kFrameHeight - 1); m; m &= m - 1)
             fb[(yt + std::countr_zero(m) + 1) * kFrameWidth + sx + 1] = 0x444444;
     }
     for (int c = first; c <= last; ++c) {
         const int sx = x + c, yt = waveTop[sx];
-        for (std::uint32_t m = bigFontColumnBits[u + c] & RowsWithin(yt - 1, kFrameHeight - 1); m; m &= m - 1)
+        for (std::uint32_t m = bigFontColumnBits[u + c] & BitsWithin(yt - 1, 0, kFrameHeight - 1); m; m &= m - 1)
             fb[(yt + std::countr_zero(m) - 1) * kFrameWidth + sx - 1] = 0xFFFFFF;
     }
     for (int c = first; c <= last; ++c) {
         const int sx = x + c, yt = waveTop[sx];
-        for (std::uint32_t m = bigFontColumnBits[u + c] & RowsWithin(yt, kFrameHeight - 1); m; m &= m - 1) {
+        for (std::uint32_t m = bigFontColumnBits[u + c] & BitsWithin(yt, 0, kFrameHeight - 1); m; m &= m - 1) {
             const int row = yt + std::countr_zero(m);
             fb[row * kFrameWidth + sx] = scrollGradient[row];
         }

@@ -41,7 +41,7 @@ protected:
             for (int r = 0; r < 32; ++r)
                 for (int c = 0; c < 32; ++c)
                     if (set(g, c, r)) bigFontMask[r * kBigFontWidth + g * 32 + c] = 255;
-        RebuildBigFontColumnBits();
+        RebuildBigFontBits();
     }
     void UseSolidFont() {
         UseSyntheticFont([](int, int, int) { return true; });
