@@ -484,6 +484,8 @@ def compile_song(song):
             else:
                 out += [0x61, ev['ticks']]
         out.append(0xFF)
+        if len(out) > 256:
+            raise SongError(f"pattern {n} is longer than 256 bytes; split it")
         pat_bytes[n] = out
 
     # Order lists, lengths, loop points, and note range under transposition.
