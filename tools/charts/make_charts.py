@@ -1,0 +1,696 @@
+#!/usr/bin/env python3
+"""Writes the chart chapters (1 to 9) of the issue text and the world fact sheet from the dataset.
+
+    python3 tools/charts/make_charts.py
+
+Reads content/data/charts/world.json; writes content/data/text/chapter01.txt .. chapter09.txt and
+content/data/charts/WORLD.md. The outputs are committed; the normal build never runs this.
+
+How the figures are counted (the Rules chapter says the same to the readers): every voting sheet
+ranks up to five productions of the month, 5 points for a first place down to 1 for a fifth; a
+production's points are the sum over all sheets, its votes the number of sheets that name it. A
+group's points for a month are the points of its productions released that month.
+"""
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
+import blocklogo  # noqa: E402
+
+WORLD = os.path.join(ROOT, "content", "data", "charts", "world.json")
+TEXT_DIR = os.path.join(ROOT, "content", "data", "text")
+LENGTHS = [0, 37, 31, 60, 1506, 40, 36, 23, 181, 68]
+
+MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September",
+          "October", "November", "December"]
+TYPE_NAME = {"demo": "demo", "intro": "intro", "music": "music", "tool": "tool", "game": "game", "mag": "mag"}
+TYPE_PLURAL = {"demo": "Demos", "intro": "Intros", "music": "Music disks", "tool": "Tools",
+               "game": "Games", "mag": "Diskmags"}
+TYPE_CODE = {"demo": "J1", "intro": "G1", "music": "71", "tool": "P1", "game": "D1", "mag": "M1"}
+FRAME = "H1"     # box lines
+HEAD = "M1"      # column headings
+TRACK = "31"     # the unfilled part of a bar
+
+# ---------------------------------------------------------------------------------------------
+# Calendar
+
+
+def month_of(issue):
+    m = 8 + issue - 1
+    return MONTHS[m % 12], 2023 + m // 12
+
+
+def month_name(issue):
+    m, y = month_of(issue)
+    return "%s %d" % (m, y)
+
+
+def short_month(issue):
+    m, y = month_of(issue)
+    return "%s %02d" % (m[:3], y % 100)
+
+
+def issues_of_year(year):
+    return [i for i in range(1, 41) if month_of(i)[1] == year]
+
+
+# ---------------------------------------------------------------------------------------------
+# Source lines
+
+
+def esc(text):
+    return text.replace("{", "{{")
+
+
+def line(kind, *parts):
+    """A source line: parts alternate colour code and text, e.g. line(0, "Q1", " Body")."""
+    if not parts:
+        return str(kind)
+    out, width = [], 0
+    for i in range(0, len(parts), 2):
+        out.append("{%s}%s" % (parts[i], esc(parts[i + 1])))
+        width += len(parts[i + 1])
+    if width > 80:
+        raise SystemExit("line too long (%d): %r" % (width, "".join(p for p in parts[1::2])))
+    return "%d %s" % (kind, "".join(out))
+
+
+def blank():
+    return "0"
+
+
+def rainbow():
+    return "8"
+
+
+def heading(text):
+    return ["2", "4 {S2}{^}" + esc(text), "2"]
+
+
+def body(text, code="Q1"):
+    return line(0, code, " " + text)
+
+
+def wrap(text, code="Q1", width=77):
+    """Body text wrapped to lines that start in column 2."""
+    words, out, cur = text.split(), [], ""
+    for w in words:
+        if cur and len(cur) + 1 + len(w) > width:
+            out.append(body(cur, code))
+            cur = w
+        else:
+            cur = (cur + " " + w) if cur else w
+    if cur:
+        out.append(body(cur, code))
+    return out
+
+
+def bar(value, top, width):
+    """A bar of full blocks and a half block on a shaded track."""
+    if top <= 0:
+        return "", "\u2591" * width
+    halves = int(round(2.0 * width * value / top))
+    halves = max(1 if value > 0 else 0, min(2 * width, halves))
+    filled = "\u2588" * (halves // 2) + ("\u258c" if halves % 2 else "")
+    return filled, "\u2591" * (width - len(filled))
+
+
+class Table:
+    """A box-drawn table; columns are (heading, width, align) and every cell has its own colour."""
+
+    def __init__(self, columns, indent=1):
+        self.cols = columns
+        self.indent = indent
+
+    def _rule(self, left, mid, right):
+        s = left + mid.join("\u2500" * (w + 2) for _, w, _ in self.cols) + right
+        return line(0, "11", " " * self.indent, FRAME, s)
+
+    def top(self):
+        return self._rule("\u250c", "\u252c", "\u2510")
+
+    def sep(self):
+        return self._rule("\u251c", "\u253c", "\u2524")
+
+    def bottom(self):
+        return self._rule("\u2514", "\u2534", "\u2518")
+
+    def header(self):
+        return self.row([(HEAD, h) for h, _, _ in self.cols])
+
+    def row(self, cells):
+        """cells: (code, text) or, for a bar cell, (code, filled, track)."""
+        parts = ["11", " " * self.indent, FRAME, "\u2502"]
+        for (h, w, align), cell in zip(self.cols, cells):
+            if len(cell) == 3:
+                code, filled, track = cell
+                parts += ["11", " ", code, filled, TRACK, track, "11", " ", FRAME, "\u2502"]
+                continue
+            code, text = cell
+            text = text.rjust(w) if align == ">" else text.ljust(w)
+            if len(text) > w:
+                raise SystemExit("cell too wide: %r" % text)
+            parts += [code, " " + text + " ", FRAME, "\u2502"]
+        return line(0, *parts)
+
+
+def fit(lines, n, what):
+    if len(lines) != n:
+        print("%s: %d lines, wants %d" % (what, len(lines), n))
+    return lines
+
+
+# ---------------------------------------------------------------------------------------------
+# Figures
+
+
+class Figures:
+    def __init__(self, world):
+        self.w = world
+        self.prods = world["productions"]
+        self.groups = {g["name"]: g for g in world["groups"]}
+        self.issue = world["issue"]
+        self.sheets = {int(k): v for k, v in world["sheets"].items()}
+
+    def month(self, issue):
+        return sorted([p for p in self.prods if p["issue"] == issue], key=lambda p: (-p["points"], -p["votes"], p["title"]))
+
+    def ranked(self, prods):
+        return sorted(prods, key=lambda p: (-p["points"], -p["votes"], p["title"]))
+
+    def group_points(self, issues):
+        pts = {}
+        for p in self.prods:
+            if p["issue"] in issues:
+                pts[p["group"]] = pts.get(p["group"], 0) + p["points"]
+        return sorted(pts.items(), key=lambda kv: (-kv[1], kv[0]))
+
+    def releases(self, group, issue=None):
+        return [p for p in self.prods if p["group"] == group and (issue is None or p["issue"] == issue)]
+
+    def parties(self, issue):
+        return [p for p in self.w["parties"] if p["issue"] == issue]
+
+    def best_month(self, group):
+        by = {}
+        for p in self.releases(group):
+            by[p["issue"]] = by.get(p["issue"], 0) + p["points"]
+        if not by:
+            return None, 0
+        i = max(by, key=lambda k: (by[k], -k))
+        return i, by[i]
+
+    def chart_position(self, prod):
+        return self.month(prod["issue"]).index(prod) + 1
+
+
+# ---------------------------------------------------------------------------------------------
+# Chapters
+
+
+def production_table():
+    return Table([("#", 2, ">"), ("Title", 22, "<"), ("Group", 19, "<"), ("Type", 5, "<"),
+                  ("Pts", 4, ">"), ("", 8, "<")])
+
+
+def production_row(t, rank, p, top):
+    filled, track = bar(p["points"], top, 8)
+    rank_code = "41" if rank <= 3 else "E1"
+    bar_code = "41" if rank <= 3 else "D1"
+    return t.row([(rank_code, str(rank)), ("Q1", p["title"]), ("T1", p["group"]),
+                  (TYPE_CODE[p["type"]], TYPE_NAME[p["type"]]), ("21", str(p["points"])),
+                  (bar_code, filled, track)])
+
+
+def chapter1(f):
+    i = f.issue
+    prods = f.month(i)
+    top = prods[0]["points"]
+    t = production_table()
+    out = [blank()] + heading("THE MONTHLY CHART  -  " + month_name(i).upper()) + [blank()]
+    out += wrap("%d voting sheets were counted for %s. Each sheet ranks up to five productions "
+                "of the month: 5 points for a first place, down to 1 for a fifth." %
+                (f.sheets[i], month_name(i)))
+    out += [blank(), t.top(), t.header(), t.sep()]
+    for r, p in enumerate(prods[:20], 1):
+        out.append(production_row(t, r, p, top))
+    out += [t.bottom(), blank()]
+    first = prods[0]
+    out.append(line(0, "M1", " Number one: ", "Q1", "%s by %s, %d points from %d sheets." %
+                    (first["title"], first["group"], first["points"], first["votes"])))
+    best = {}
+    for p in prods:
+        best.setdefault(p["type"], p)
+    out.append(line(0, "N1", " Best intro: ", "Q1", best["intro"]["title"] + ". ",
+                    "N1", "Best music disk: ", "Q1", best["music"]["title"] + "."))
+    out += [blank(), rainbow()]
+    return fit(out, LENGTHS[1], "chapter 1")
+
+
+def chapter2(f):
+    i = f.issue
+    prods = f.month(i)
+    prev = f.month(i - 1)
+    t = Table([("Type", 12, "<"), (month_name(i)[:3] + ".", 4, ">"), (month_name(i - 1)[:3] + ".", 4, ">"),
+               ("Votes", 5, ">"), ("", 30, "<")])
+    counts = {k: sum(1 for p in prods if p["type"] == k) for k in TYPE_NAME}
+    before = {k: sum(1 for p in prev if p["type"] == k) for k in TYPE_NAME}
+    votes = {k: sum(p["votes"] for p in prods if p["type"] == k) for k in TYPE_NAME}
+    top = max(counts.values())
+    out = [blank()] + heading(month_name(i).upper() + " AT A GLANCE") + [blank()]
+    diff = f.sheets[i] - f.sheets[i - 1]
+    out += wrap("%d productions from %d groups reached the charts this month, against %d in %s. "
+                "%d sheets came in, %d %s than last month." %
+                (len(prods), len({p["group"] for p in prods}), len(prev), month_name(i - 1),
+                 f.sheets[i], abs(diff), "more" if diff >= 0 else "fewer"))
+    out += [blank(), t.top(), t.header(), t.sep()]
+    for k in ["demo", "intro", "music", "game", "tool", "mag"]:
+        filled, track = bar(counts[k], top, 30)
+        out.append(t.row([(TYPE_CODE[k], TYPE_PLURAL[k]), ("21", str(counts[k])), ("31", str(before[k])),
+                          ("21", str(votes[k])), (TYPE_CODE[k], filled, track)]))
+    out.append(t.sep())
+    out.append(t.row([("11", "All"), ("11", str(len(prods))), ("31", str(len(prev))),
+                      ("11", str(sum(votes.values()))), ("11", "", " " * 30)]))
+    out += [t.bottom(), blank(), rainbow()]
+    out.append(line(0, HEAD, " PARTIES OF THE MONTH"))
+    parties = [p for p in f.parties(i) if p["name"] != "Xmas09"]
+    parties.sort(key=lambda p: -p["visitors"])
+    for p in parties:
+        n = sum(1 for q in prods if q["party"] == p["name"])
+        out.append(line(0, "S1", " %-30s" % p["name"], "U1", "%-12s" % p["place"],
+                        "21", "%3d visitors" % p["visitors"], "31", "  %2d releases" % n))
+    games = [q for q in prods if q["party"] == "Xmas09"]
+    out.append(line(0, "S1", " %-30s" % "Xmas09 game competition", "U1", "%-12s" % "online",
+                    "21", "%3d entries " % len(games), "31", "  see Articles"))
+    big = parties[0]
+    out += [blank()]
+    out += wrap("Party of the month: %s in %s, with %d visitors and the most releases of any "
+                "gathering this month." % (big["name"], big["place"], big["visitors"]), "D1")
+    out += [rainbow()]
+    return fit(out, LENGTHS[2], "chapter 2")
+
+
+def chapter3(f):
+    i = f.issue
+    name, pts = f.group_points([i])[0]
+    g = f.groups[name]
+    mine = f.ranked(f.releases(name, i))
+    out = [blank()] + blocklogo.lines(name.split()[0].upper()[:12], ("41", "51", "61"))
+    out += heading("GROUP OF THE MONTH: " + name.upper())
+    out += [blank()]
+    second = f.group_points([i])[1]
+    out += wrap("%s collected %d points in %s, %d ahead of %s. The group from %s was founded in "
+                "%s and has %d members." % (name, pts, month_name(i), pts - second[1], second[0], g["home"],
+                                            month_name(g["founded"]), len(g["members"])))
+    out += [blank(), line(0, HEAD, " MEMBERS")]
+    cells = ["%s (%s)" % (m["handle"], m["role"]) for m in g["members"]]
+    for k in range(0, len(cells), 3):
+        out.append(line(0, "T1", " " + "".join("%-26s" % c for c in cells[k:k + 3]).rstrip()))
+    out += [blank(), line(0, HEAD, " RELEASED IN " + month_name(i).upper())]
+    t = Table([("#", 2, ">"), ("Title", 22, "<"), ("Type", 5, "<"), ("Released at", 29, "<"),
+               ("Pts", 4, ">")])
+    out += [t.top(), t.header(), t.sep()]
+    for p in mine:
+        out.append(t.row([("E1", str(f.chart_position(p))), ("Q1", p["title"]),
+                          (TYPE_CODE[p["type"]], p["type"]), ("U1", p["party"] or "online release"),
+                          ("21", str(p["points"]))]))
+    out += [t.bottom(), blank()]
+    lead = mine[0]
+    cr = lead["credits"]
+    out += wrap("%s is this month's number %d. Code by %s, graphics by %s, music by %s." %
+                (lead["title"], f.chart_position(lead), cr.get("code", "the whole group"),
+                 cr.get("graphics", "the whole group"), cr.get("music", "a guest")))
+    story = PROFILES.get(name)
+    if story:
+        out += [blank(), line(0, HEAD, " HOW THEY GOT HERE")]
+        out += wrap(story[0])
+        out += [blank()]
+        out += wrap(story[1], "O1")
+    prev_name, prev_pts = f.group_points([i - 1])[0]
+    out += [blank(), line(0, "N1", " Group of the month in %s: " % month_name(i - 1), "Q1",
+                          "%s, with %d points." % (prev_name, prev_pts))]
+    out += [blank(), line(0, HEAD, " POINTS PER MONTH, LAST TWELVE MONTHS")]
+    months = list(range(i - 11, i + 1))
+    per = {m: sum(p["points"] for p in f.releases(name, m)) for m in months}
+    top = max(per.values())
+    for m in months:
+        filled, track = bar(per[m], top, 50)
+        out.append(line(0, "S1", " %-8s" % short_month(m), "21", "%5d  " % per[m],
+                        "51" if m != i else "41", filled, TRACK, track))
+    out += [blank(), rainbow()]
+    return fit(out, LENGTHS[3], "chapter 3")
+
+
+# The story behind a group of the month, from the desk's own notes; the figures come from the data.
+PROFILES = {
+    "Tessellune": (
+        "Two years ago Tessellune were five friends from Vessmark who met on Thursdays above a bicycle "
+        "shop and released an intro when the Thursdays went well. Twenty releases later they have "
+        "their first month at the top, and they did it the hard way: no diskmag, no music pack to pad "
+        "the count, just two demos and two intros that people kept voting for. Dunmarrow Causeway, "
+        "shown at the Tollvik Winter Gathering, is a slow walk over a flooded road at dusk; the water "
+        "is the best thing Thesrin has coded, and the last scene drew the loudest cheer of the night.",
+        "\"We nearly did not enter,\" says Tavix, who drew every picture in it. \"The causeway scene was "
+        "finished on the train. Now we owe the Xmas09 people a proper game for next year.\""),
+}
+
+
+def chapter4_block(f, g, best_rows):
+    name = g["name"]
+    mine = f.releases(name)
+    pts = sum(p["points"] for p in mine)
+    out = [rainbow()] + heading(name.upper()) + [blank()]
+    out.append(line(0, "M1", " Home ", "Q1", g["home"], "M1", "   Founded ", "Q1",
+                    "%s (issue %d)" % (month_name(g["founded"]), g["founded"]),
+                    "M1", "   Members ", "Q1", str(len(g["members"]))))
+    handles = ", ".join(m["handle"] for m in g["members"])
+    out += wrap("Crew: " + handles + ".", "T1")
+    if mine:
+        best = f.ranked(mine)[0]
+        bi, bp = f.best_month(name)
+        out += wrap("%d releases, %d points. Best: %s (%s, %d points). Best month: %s with %d points." %
+                    (len(mine), pts, best["title"], short_month(best["issue"]), best["points"],
+                     short_month(bi), bp), "R1")
+    t = Table([("Month", 6, "<"), ("Dem", 3, ">"), ("Int", 3, ">"), ("Mus", 3, ">"), ("Too", 3, ">"),
+               ("Gam", 3, ">"), ("Mag", 3, ">"), ("All", 3, ">"), ("Pts", 5, ">"), ("", 16, "<")])
+    out += [t.top(), t.header(), t.sep()]
+    per = {}
+    for m in range(g["founded"], f.issue + 1):
+        per[m] = [p for p in mine if p["issue"] == m]
+    top = max([sum(p["points"] for p in v) for v in per.values()] + [1])
+    for m, ps in per.items():
+        cells = [("S1", short_month(m))]
+        for k in ["demo", "intro", "music", "tool", "game", "mag"]:
+            n = sum(1 for p in ps if p["type"] == k)
+            cells.append((TYPE_CODE[k], str(n)) if n else ("31", "\u00b7"))
+        mp = sum(p["points"] for p in ps)
+        cells.append(("11", str(len(ps))) if ps else ("31", "\u00b7"))
+        cells.append(("21", str(mp)) if ps else ("31", "\u00b7"))
+        filled, track = bar(mp, top, 16)
+        cells.append(("E1" if mp < top else "41", filled, track))
+        out.append(t.row(cells))
+    out.append(t.sep())
+    totals = [("11", "Total")]
+    for k in ["demo", "intro", "music", "tool", "game", "mag"]:
+        totals.append(("11", str(sum(1 for p in mine if p["type"] == k))))
+    totals += [("11", str(len(mine))), ("11", str(pts)), ("11", "", " " * 16)]
+    out.append(t.row(totals))
+    out += [t.bottom()]
+    if best_rows:
+        out += [blank(), line(0, HEAD, " BEST RELEASES")]
+        for p in f.ranked(mine)[:best_rows]:
+            out.append(line(0, "Q1", "   %-23s" % p["title"], TYPE_CODE[p["type"]], "%-6s" % p["type"],
+                            "S1", "%-7s" % short_month(p["issue"]), "E1", "chart #%-3d" % f.chart_position(p),
+                            "21", "%4d points" % p["points"], "31", "  %3d votes" % p["votes"]))
+    out += [blank()]
+    return out
+
+
+def best_list_sizes(f, order, rows):
+    """Shares rows list lines out over the groups: at least five each (or all they have), the
+    rest to the groups with the most releases, up to twelve each."""
+    sizes = [min(5, len(f.releases(g["name"]))) for g in order]
+    rows -= sum(sizes)
+    while rows > 0:
+        grown = False
+        for k, g in enumerate(order):
+            if rows > 0 and sizes[k] < min(12, len(f.releases(g["name"]))):
+                sizes[k] += 1
+                rows -= 1
+                grown = True
+        if not grown:
+            raise SystemExit("chapter 4: not enough releases to fill the page")
+    return sizes
+
+
+def chapter4(f):
+    order = sorted(f.groups.values(), key=lambda g: (-sum(p["points"] for p in f.releases(g["name"])), g["name"]))
+    out = [blank()] + blocklogo.lines("RELEASE STATS", ("P1", "Q1", "R1"))
+    out += [blank()]
+    out += wrap("Every group in the charts, month by month since it was founded: releases by type "
+                "and the points they earned. Groups are ordered by their all-time points; a dot "
+                "means nothing that month. The bar compares a month with the group's own best.")
+    out += [blank()]
+    tail = [rainbow()]
+    fixed = len(out) + len(tail) + sum(len(chapter4_block(f, g, 0)) + 2 for g in order)
+    sizes = best_list_sizes(f, order, LENGTHS[4] - fixed)
+    for g, n in zip(order, sizes):
+        out += chapter4_block(f, g, n)
+    out += tail
+    return fit(out, LENGTHS[4], "chapter 4")
+
+
+def chapter5(f):
+    year = month_of(f.issue)[1]
+    iss = issues_of_year(year)
+    prods = f.ranked([p for p in f.prods if p["issue"] in iss])
+    t = production_table()
+    out = [blank()] + heading("THE YEAR %d: TOP PRODUCTIONS" % year) + [blank()]
+    out += wrap("%d productions were released in %d and voted on in the month they came out. "
+                "These are the highest scores of the year; the rank is the year's, not the month's." %
+                (len(prods), year))
+    out += [blank(), t.top(), t.header(), t.sep()]
+    top = prods[0]["points"]
+    n = LENGTHS[5] - len(out) - 5
+    for r, p in enumerate(prods[:n], 1):
+        out.append(production_row(t, r, p, top))
+    out += [t.bottom(), blank()]
+    out.append(line(0, "M1", " Top of the year: ", "Q1", "%s by %s (%s)." %
+                    (prods[0]["title"], prods[0]["group"], month_name(prods[0]["issue"]))))
+    out += [blank(), rainbow()]
+    return fit(out, LENGTHS[5], "chapter 5")
+
+
+def chapter6(f):
+    year = month_of(f.issue)[1]
+    iss = issues_of_year(year)
+    t = Table([("Month", 9, "<"), ("Rel", 3, ">"), ("Grp", 3, ">"), ("Sheets", 6, ">"), ("Points", 6, ">"),
+               ("", 29, "<")])
+    out = [blank()] + heading("THE YEAR %d MONTH BY MONTH" % year) + [blank()]
+    total = [p for p in f.prods if p["issue"] in iss]
+    last = [p for p in f.prods if month_of(p["issue"])[1] == year - 1]
+    out += wrap("%d releases from %d groups in %d, against %d the year before. The bar shows the "
+                "points given that month." % (len(total), len({p["group"] for p in total}), year, len(last)))
+    out += [blank(), t.top(), t.header(), t.sep()]
+    per = {m: [p for p in f.prods if p["issue"] == m] for m in iss}
+    top = max(sum(p["points"] for p in v) for v in per.values())
+    for m in iss:
+        ps = per[m]
+        mp = sum(p["points"] for p in ps)
+        filled, track = bar(mp, top, 29)
+        out.append(t.row([("S1", month_of(m)[0]), ("21", str(len(ps))), ("21", str(len({p["group"] for p in ps}))),
+                          ("31", str(f.sheets[m])), ("21", str(mp)), ("I1" if mp < top else "G1", filled, track)]))
+    out.append(t.sep())
+    out.append(t.row([("11", "Year"), ("11", str(len(total))), ("11", str(len({p["group"] for p in total}))),
+                      ("11", str(sum(f.sheets[m] for m in iss))), ("11", str(sum(p["points"] for p in total))),
+                      ("11", "", " " * 29)]))
+    out += [t.bottom(), blank(), line(0, HEAD, " RELEASES BY TYPE")]
+    counts = [(k, sum(1 for p in total if p["type"] == k)) for k in ["demo", "intro", "music", "game", "tool", "mag"]]
+    top = max(c for _, c in counts)
+    for k, c in counts:
+        filled, track = bar(c, top, 40)
+        out.append(line(0, TYPE_CODE[k], " %-12s" % TYPE_PLURAL[k], "21", "%4d  " % c,
+                        TYPE_CODE[k], filled, TRACK, track))
+    out += [blank(), rainbow()]
+    return fit(out, LENGTHS[6], "chapter 6")
+
+
+def chapter7(f):
+    year = month_of(f.issue)[1]
+    iss = issues_of_year(year)
+    ranking = f.group_points(iss)
+    name, pts = ranking[0]
+    out = [blank()] + heading("GROUP OF THE YEAR %d: %s" % (year, name.upper())) + [blank()]
+    n_rel = len([p for p in f.prods if p["group"] == name and p["issue"] in iss])
+    gm = sum(1 for m in iss if f.group_points([m])[0][0] == name)
+    out += wrap("%s released %d productions in %d and earned %d points, %d more than %s. It was "
+                "group of the month %d times this year." % (name, n_rel, year, pts, pts - ranking[1][1],
+                                                            ranking[1][0], gm), "Q1")
+    out += [blank()]
+    top = ranking[0][1]
+    for r, (g, p) in enumerate(ranking[:LENGTHS[7] - len(out) - 2], 1):
+        filled, track = bar(p, top, 36)
+        out.append(line(0, "41" if r == 1 else "E1", " %2d " % r, "T1", "%-20s" % g, "21", "%6d  " % p,
+                        "41" if r == 1 else "F1", filled, TRACK, track))
+    out += [blank(), rainbow()]
+    return fit(out, LENGTHS[7], "chapter 7")
+
+
+def chapter8(f):
+    prods = f.ranked(f.prods)
+    t = Table([("#", 3, ">"), ("Title", 22, "<"), ("Group", 19, "<"), ("Month", 6, "<"), ("Pts", 4, ">"),
+               ("", 6, "<")])
+    out = [blank()] + blocklogo.lines("ALL TIME", ("A1", "B1", "C1"))
+    out += heading("THE ALL-TIME CHART") + [blank()]
+    out += wrap("Every production since issue 1 (%s), ranked by the points it took in its month. "
+                "%d productions and %d voting sheets so far." % (month_name(1), len(prods), sum(f.sheets.values())))
+    out += [blank()]
+    tail = []
+    for k in ["demo", "intro", "music", "game", "tool", "mag"]:
+        best = f.ranked([p for p in f.prods if p["type"] == k])[:8]
+        tail += [rainbow(), line(0, TYPE_CODE[k], " BEST " + TYPE_PLURAL[k].upper() + " OF ALL TIME")]
+        for r, p in enumerate(best, 1):
+            tail.append(line(0, "E1", " %2d  " % r, "Q1", "%-23s" % p["title"], "T1", "%-20s" % p["group"],
+                             "S1", "%-7s" % short_month(p["issue"]), "21", "%4d" % p["points"]))
+    tail += [blank()]
+    tail += wrap("Ties are broken by the number of sheets, then by title. Every sheet gives 15 "
+                 "points, so one month's score weighs the same as another's.", "U1")
+    tail += [blank(), rainbow()]
+    n = LENGTHS[8] - len(out) - len(tail) - 5
+    top = prods[0]["points"]
+    out += [line(0, HEAD, " THE TOP %d" % n), t.top(), t.header(), t.sep()]
+    for r, p in enumerate(prods[:n], 1):
+        filled, track = bar(p["points"], top, 6)
+        out.append(t.row([("41" if r <= 3 else "E1", str(r)), ("Q1", p["title"]), ("T1", p["group"]),
+                          ("S1", short_month(p["issue"])), ("21", str(p["points"])),
+                          ("41" if r <= 3 else "D1", filled, track)]))
+    out += [t.bottom()]
+    out += tail
+    return fit(out, LENGTHS[8], "chapter 8")
+
+
+def chapter9(f):
+    order = sorted(f.groups.values(), key=lambda g: (-sum(p["points"] for p in f.releases(g["name"])), g["name"]))
+    t = Table([("#", 2, ">"), ("Group", 19, "<"), ("Since", 6, "<"), ("Rel", 3, ">"), ("Points", 6, ">"),
+               ("GotM", 4, ">"), ("", 15, "<")])
+    gotm = {}
+    for m in range(1, f.issue + 1):
+        gotm[f.group_points([m])[0][0]] = gotm.get(f.group_points([m])[0][0], 0) + 1
+    out = [blank()] + heading("ALL-TIME GROUP TABLE") + [blank()]
+    out += wrap("All %d groups that ever reached the charts, by all-time points. GotM counts the "
+                "months a group was Group Of The Month." % len(order))
+    out += [blank(), t.top(), t.header(), t.sep()]
+    top = sum(p["points"] for p in f.releases(order[0]["name"]))
+    for r, g in enumerate(order, 1):
+        mine = f.releases(g["name"])
+        pts = sum(p["points"] for p in mine)
+        filled, track = bar(pts, top, 15)
+        out.append(t.row([("E1", str(r)), ("T1", g["name"]), ("S1", short_month(g["founded"])),
+                          ("21", str(len(mine))), ("21", str(pts)), ("K1", str(gotm.get(g["name"], 0)) if gotm.get(g["name"]) else "\u00b7"),
+                          ("41" if r <= 3 else "N1", filled, track)]))
+    out += [t.bottom(), blank(), rainbow(), line(0, HEAD, " YEAR BY YEAR")]
+    t2 = Table([("Year", 4, "<"), ("Months", 6, ">"), ("Releases", 8, ">"), ("Groups", 6, ">"), ("Sheets", 6, ">"),
+                ("Points", 7, ">"), ("", 16, "<")])
+    out += [t2.top(), t2.header(), t2.sep()]
+    years = sorted({month_of(m)[1] for m in range(1, f.issue + 1)})
+    rows = []
+    for y in years:
+        iss = issues_of_year(y)
+        ps = [p for p in f.prods if p["issue"] in iss]
+        rows.append((y, len(iss), len(ps), len({p["group"] for p in ps}), sum(f.sheets[m] for m in iss),
+                     sum(p["points"] for p in ps)))
+    top = max(r[5] for r in rows)
+    for y, nm, nr, ng, ns, npts in rows:
+        filled, track = bar(npts, top, 16)
+        out.append(t2.row([("S1", str(y)), ("21", str(nm)), ("21", str(nr)), ("21", str(ng)), ("31", str(ns)),
+                           ("21", str(npts)), ("O1", filled, track)]))
+    out += [t2.bottom(), blank()]
+    out += wrap("The first year has four months only: issue 1 came out in %s." % month_name(1), "U1")
+    out += [blank(), rainbow(), line(0, HEAD, " RECORDS")]
+    rec = []
+    best = f.ranked(f.prods)[0]
+    rec.append(("Highest score", "%s by %s, %d points (%s)" % (best["title"], best["group"], best["points"],
+                                                            short_month(best["issue"]))))
+    most_votes = max(f.prods, key=lambda p: (p["votes"], -p["issue"]))
+    rec.append(("Most sheets", "%s by %s, named on %d sheets" % (most_votes["title"], most_votes["group"],
+                                                               most_votes["votes"])))
+    gm = max(((g, m, sum(p["points"] for p in f.releases(g, m))) for g in f.groups for m in range(1, f.issue + 1)),
+             key=lambda x: (x[2], -x[1]))
+    rec.append(("Best group month", "%s, %d points in %s" % (gm[0], gm[2], month_name(gm[1]))))
+    busy = max(((g, m, len(f.releases(g, m))) for g in f.groups for m in range(1, f.issue + 1)),
+               key=lambda x: (x[2], -x[1]))
+    rec.append(("Busiest group month", "%s, %d releases in %s" % (busy[0], busy[2], month_name(busy[1]))))
+    full = max(range(1, f.issue + 1), key=lambda m: (len(f.month(m)), -m))
+    rec.append(("Busiest month", "%s, %d releases" % (month_name(full), len(f.month(full)))))
+    sheets = max(f.sheets, key=lambda m: (f.sheets[m], -m))
+    rec.append(("Most sheets in a month", "%s, %d sheets" % (month_name(sheets), f.sheets[sheets])))
+    streak = {}
+    for g in f.groups:
+        run = bestrun = 0
+        for m in range(1, f.issue + 1):
+            run = run + 1 if f.releases(g, m) else 0
+            bestrun = max(bestrun, run)
+        streak[g] = bestrun
+    sg = max(streak, key=lambda g: (streak[g], g))
+    rec.append(("Longest run", "%s, a release in %d months in a row" % (sg, streak[sg])))
+    crowd = max((p for p in f.w["parties"] if p["name"] != "Xmas09"), key=lambda p: (p["visitors"], -p["issue"]))
+    rec.append(("Biggest party", "%s, %d visitors" % (crowd["name"], crowd["visitors"])))
+    prolific = max(f.groups, key=lambda g: (len(f.releases(g)), g))
+    rec.append(("Most releases", "%s, %d since %s" % (prolific, len(f.releases(prolific)),
+                                                        short_month(f.groups[prolific]["founded"]))))
+    champ = max(gotm, key=lambda g: (gotm[g], g))
+    rec.append(("Most months on top", "%s, Group Of The Month %d times" % (champ, gotm[champ])))
+    debuts = [min(f.releases(g), key=lambda p: (p["issue"], -p["points"])) for g in f.groups if f.releases(g)]
+    debut = max(debuts, key=lambda p: (p["points"], -p["issue"]))
+    rec.append(("Best first release", "%s by %s, %d points (%s)" % (debut["title"], debut["group"],
+                                                                  debut["points"], short_month(debut["issue"]))))
+    mag = max((p for p in f.prods if p["type"] == "mag"), key=lambda p: (p["points"], -p["issue"]))
+    rec.append(("Best diskmag issue", "%s, %d points (%s)" % (mag["title"], mag["points"], short_month(mag["issue"]))))
+    for k, v in rec:
+        out.append(line(0, "N1", " %-24s" % k, "Q1", v))
+    out += [blank(), rainbow()]
+    return fit(out, LENGTHS[9], "chapter 9")
+
+
+# ---------------------------------------------------------------------------------------------
+
+
+def world_md(f):
+    i = f.issue
+    year = month_of(i)[1]
+    gm = f.group_points([i])
+    gy = f.group_points(issues_of_year(year))
+    prods = f.month(i)
+    big = sorted([p for p in f.parties(i) if p["name"] != "Xmas09"], key=lambda p: -p["visitors"])[0]
+    at = f.ranked(f.prods)
+    out = ["# The world of issue 40 (generated by tools/charts/make_charts.py; do not edit)", "",
+           "Issue %d covers %s. Issue 1 covered %s. %d voting sheets this month, %d in all." %
+           (i, month_name(i), month_name(1), f.sheets[i], sum(f.sheets.values())), "",
+           "## This month", "",
+           "- Group of the month: %s (%d points), then %s (%d), %s (%d)." % (gm[0] + gm[1] + gm[2]),
+           "- Number one: \"%s\" by %s, %d points from %d sheets." % (prods[0]["title"], prods[0]["group"],
+                                                                   prods[0]["points"], prods[0]["votes"]),
+           "- Top five: " + "; ".join("\"%s\" (%s, %d)" % (p["title"], p["group"], p["points"]) for p in prods[:5]) + ".",
+           "- Releases: %d from %d groups." % (len(prods), len({p["group"] for p in prods})),
+           "- Party of the month: %s in %s, %d visitors." % (big["name"], big["place"], big["visitors"]),
+           "- Xmas09 game competition (online): %d entries, best \"%s\" by %s (%d points)." % (
+               len([p for p in prods if p["party"] == "Xmas09"]),
+               *[(p["title"], p["group"], p["points"]) for p in prods if p["party"] == "Xmas09"][0]),
+           "", "## The year %d" % year, "",
+           "- Group of the year: %s (%d points), then %s (%d), %s (%d)." % (gy[0] + gy[1] + gy[2]),
+           "- All-time number one: \"%s\" by %s (%s, %d points)." % (at[0]["title"], at[0]["group"],
+                                                                    month_name(at[0]["issue"]), at[0]["points"]),
+           "", "## Groups (by all-time points)", ""]
+    order = sorted(f.groups.values(), key=lambda g: (-sum(p["points"] for p in f.releases(g["name"])), g["name"]))
+    for g in order:
+        mine = f.releases(g["name"])
+        best = f.ranked(mine)[0] if mine else None
+        out.append("- %s [%s], %s, since %s: %d releases, %d points; best \"%s\". Crew: %s." % (
+            g["name"], g["tag"], g["home"], short_month(g["founded"]), len(mine), sum(p["points"] for p in mine),
+            best["title"] if best else "-", ", ".join("%s (%s)" % (m["handle"], m["role"]) for m in g["members"])))
+    out.append("")
+    return "\n".join(out)
+
+
+def main():
+    with open(WORLD, encoding="utf-8") as fh:
+        f = Figures(json.load(fh))
+    chapters = [None, chapter1, chapter2, chapter3, chapter4, chapter5, chapter6, chapter7, chapter8, chapter9]
+    bad = False
+    for c in range(1, 10):
+        lines = chapters[c](f)
+        if len(lines) != LENGTHS[c]:
+            print("chapter %d: %d lines, wants %d" % (c, len(lines), LENGTHS[c]))
+            bad = True
+        with open(os.path.join(TEXT_DIR, "chapter%02d.txt" % c), "w", encoding="utf-8") as fh:
+            fh.write("\n".join(lines) + "\n")
+    with open(os.path.join(ROOT, "content", "data", "charts", "WORLD.md"), "w", encoding="utf-8") as fh:
+        fh.write(world_md(f))
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
