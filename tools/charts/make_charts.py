@@ -536,8 +536,8 @@ def chapter8(f):
             tail.append(line(0, "E1", " %2d  " % r, "Q1", "%-23s" % p["title"], "T1", "%-20s" % p["group"],
                              "S1", "%-7s" % short_month(p["issue"]), "21", "%4d" % p["points"]))
     tail += [blank()]
-    tail += wrap("Ties are broken by the number of sheets, then by title. Every sheet gives 15 "
-                 "points, so one month's score weighs the same as another's.", "U1")
+    tail += wrap("Ties are broken by the number of sheets, then by title. Points are never "
+                 "scaled: a score from a busy month counts the same as one from a quiet month.", "U1")
     tail += [blank(), rainbow()]
     n = LENGTHS[8] - len(out) - len(tail) - 5
     top = prods[0]["points"]
