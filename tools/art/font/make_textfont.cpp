@@ -295,6 +295,37 @@ void ExtendStem(Canvas& c, bool up) {
     }
 }
 
+int LevelValue(std::uint8_t index) {
+    for (const Level& l : kLevels) {
+        if (l.index == index) return l.value;
+    }
+    return 0;
+}
+
+// Faint pixels squeezed between two strong ones only muddy a narrow counter (the inside of an
+// m or an e): clear runs of up to two of them so the gap reads as a gap.
+void ClearCounters(Cell& c) {
+    const Cell in = c;
+    auto value = [&](int y, int x) {
+        return (y >= 0 && y < kCellH && x >= 0 && x < kCellW) ? LevelValue(in[y][x]) : 0;
+    };
+    auto faint = [&](int y, int x) { return value(y, x) > 0 && value(y, x) <= 84; };
+    for (int y = 0; y < kCellH; ++y)
+        for (int x = 0; x < kCellW; ++x) {
+            if (!faint(y, x)) continue;
+            for (int dir = 0; dir < 2; ++dir) {
+                const int dx = dir == 0 ? 1 : 0, dy = dir == 0 ? 0 : 1;
+                for (int len = 1; len <= 2; ++len) {
+                    bool run = true;
+                    for (int k = 0; k < len; ++k) run = run && faint(y + dy * k, x + dx * k);
+                    if (run && value(y - dy, x - dx) >= 188 && value(y + dy * len, x + dx * len) >= 188) {
+                        for (int k = 0; k < len; ++k) c[y + dy * k][x + dx * k] = 0;
+                    }
+                }
+            }
+        }
+}
+
 class Renderer {
 public:
     Renderer(FT_Library lib, const std::string& path, const FaceStyle& style) : style_(style) {
@@ -333,6 +364,7 @@ public:
         if (codepoint == 0x2321) ExtendStem(c, true);
         for (int y = 0; y < kCellH; ++y)
             for (int x = 0; x < kCellW; ++x) (*out)[y][x] = Quantise(c[kPad + y][kPad + x]);
+        ClearCounters(*out);
         return true;
     }
 

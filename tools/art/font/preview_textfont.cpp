@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
             line(Rep(0xB0, 6) + Rep(0xB1, 6) + Rep(0xB2, 6) + Rep(0xDB, 6) + "  " + Rep(0xDC, 4) + Rep(0xDF, 4) + Rep(0xDE, 1) + Rep(0xDD, 1) + Rep(0xDE, 1) + Rep(0xDD, 1) + "  " + Cp({0xCE, 0xCE, 0xCE, 0xCB, 0xCA, 0xCC, 0xB9, 0xC5, 0xC5, 0xD8, 0xD7}), 1, 13 + 3 * (k % 2));
         ++row;
         line("Caf" + Cp({0x82}) + " Gr" + Cp({0x81}) + "nwald, Fran" + Cp({0x87}) + "ois, " + Cp({0x8E}) + "ngstr" + Cp({0x94}) + "m, Se" + Cp({0xA4}) + "or " + Cp({0x90}) + "mile, " + Cp({0x99}) + "sterby " + Cp({0x9A}) + "ber " + Cp({0x8F}) + "land " + Cp({0xA5}) + "and" + Cp({0xFA}) + "x" + Cp({0xFE}), 1, 1);
-        line(Cp({0xE0}) + Cp({0xE1}) + Cp({0xE2}) + Cp({0xE3}) + Cp({0xE4}) + " r" + Cp({0xFD}) + " " + Cp({0xF1}) + "3" + Cp({0xF8}) + " " + Cp({0xAB}) + "quoted" + Cp({0xAF}) + " " + Cp({0xAD}) + "Hola! " + Cp({0xA8}) + "Qu" + Cp({0x82}) + "? 1" + Cp({0xAB}) + " " + Cp({0xF6}) + " " + Cp({0xF7}) + " " + Cp({0xFB}) + "x " + Cp({0xEC}) + " " + Cp({0xF0}) + " [the] {brackets} <_> @#$%&*|/\\~^`'\"", 2, 28);
+        line(Cp({0xE0}) + Cp({0xE1}) + Cp({0xE2}) + Cp({0xE3}) + Cp({0xE4}) + " r" + Cp({0xFD}) + " " + Cp({0xF1}) + "3" + Cp({0xF8}) + " " + Cp({0xAE}) + "quoted" + Cp({0xAF}) + " " + Cp({0xAD}) + "Hola! " + Cp({0xA8}) + "Qu" + Cp({0x82}) + "? 1" + Cp({0xAB}) + " " + Cp({0xF6}) + " " + Cp({0xF7}) + " " + Cp({0xFB}) + "x " + Cp({0xEC}) + " " + Cp({0xF0}) + " [the] {brackets} <_> @#$%&*|/\\~^`'\"", 2, 28);
         line("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 the quick brown fox jumps", 1, 26);
         line("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 the quick brown fox jumps", 2, 28);
         line("gjpqy Illl1 O0o Qg; rn m w vv W MW %$# !?.:,; 'wave' \"quote\" (parens) --==++", 1, 22);
