@@ -236,8 +236,8 @@ def paint_grunge(rng):
     img = L.over(img, (66, 48, 34), L.rect_mask(779, 576, 787, 576) * 0.7)
 
     # Spectrum strip: darkest part of the panel, with a dim base line under the bars.
-    strip = L.rect_mask(154, 128, 640, 150)
-    img[strip] = img[strip] * 0.45
+    strip = np.clip(L.blur(L.rect_mask(152, 127, 642, 151).astype(np.float64), 2, 2), 0, 1)
+    img = img * (1 - 0.55 * strip)[..., None]
     ticks = (YY == 149) & (XX >= 158) & (XX <= 636) & ((XX - 158) % 12 != 11)
     img = L.over(img, (56, 34, 18), ticks * 0.85)
 
@@ -387,8 +387,8 @@ def paint_carbon(rng):
     img = L.over(img, (30, 70, 130), (L.rect_mask(782, 195, 782, 575) | L.rect_mask(793, 195, 793, 575)) * 0.8)
 
     # Spectrum strip (the bars stand two rows lower on this skin).
-    strip = L.rect_mask(154, 130, 640, 152)
-    img[strip] = img[strip] * 0.5
+    strip = np.clip(L.blur(L.rect_mask(152, 129, 642, 153).astype(np.float64), 2, 2), 0, 1)
+    img = img * (1 - 0.5 * strip)[..., None]
     ticks = (YY == 151) & (XX >= 158) & (XX <= 636) & ((XX - 158) % 12 != 11)
     img = L.over(img, (20, 50, 90), ticks * 0.9)
 
