@@ -179,10 +179,6 @@ void SidChip::RenderSamples(std::int16_t* buffer, int n, const std::uint8_t* mem
             if ((v.waveform & kSidSync) && ref.counter < ref.phaseStep)
                 v.counter = (ref.counter * v.phaseStep) / ref.phaseStep;
 
-            std::uint32_t t = (v.counter >> 19) & 0xFF;
-            if (v.counter & 0x08000000u) t = 255 - t;
-            const std::uint32_t w = (v.counter >> 20) & 0xFF;
-            const std::uint32_t p = v.counter > v.pulseLevel ? 0 : 255;
             const std::uint32_t pos = v.counter >> 23;
             if (pos != v.noisePosition) {
                 v.noisePosition = pos;
@@ -190,37 +186,9 @@ void SidChip::RenderSamples(std::int16_t* buffer, int n, const std::uint8_t* mem
                 v.noiseRegister = (old << 1) | (((old >> 22) ^ (old >> 17)) & 1);
                 v.noiseOutput = NoiseOutput(v.noiseRegister);
             }
-            if ((v.waveform & kSidRing) && ref.counter < 0x08000000u) t = 255 - t;
-
-            std::uint32_t o = 255;
-            if (v.waveform & kSidTriangle) o = t;
-            if (v.waveform & kSidSawtooth) o &= w;
-            if (v.waveform & kSidPulse) o &= p;
-            if (v.waveform & kSidNoise) o &= v.noiseOutput;
-
-            switch (v.phase) {
-            case kSidAttack:
-                v.level += static_cast<std::int32_t>(v.attackStep);
-                if (v.level >= kSidEnvelopeMax) {
-                    v.level = kSidEnvelopeMax;
-                    v.phase = kSidDecay;
-                }
-                break;
-            case kSidDecay:
-                v.level -= static_cast<std::int32_t>(v.decayStep);
-                if (v.level <= v.sustainValue * 65536) {
-                    v.level = v.sustainValue * 65536;
-                    v.phase = kSidSustain;
-                }
-                break;
-            case kSidSustain:
-                if (v.level != v.sustainValue * 65536) v.phase = kSidDecay;
-                break;
-            default:
-                v.level -= static_cast<std::int32_t>(v.releaseStep);
-                if (v.level < kSidReleaseFloor) v.level = kSidReleaseFloor;
-                break;
-            }
+            const std::uint32_t o =
+                WaveformValue(v.waveform, v.counter, v.pulseLevel, v.noiseOutput, ref.counter < 0x08000000u);
+            StepEnvelope(v);
 
             if (vi < 2 || fl.voice3On) {
                 const std::int32_t c = (static_cast<std::int32_t>(o) - 128) * v.level >> 22;

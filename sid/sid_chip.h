@@ -73,9 +73,54 @@ enum SampleChannelAddress : std::uint16_t {
     kSampleRepeatLo = 0xD47E, kSampleRepeatHi = 0xD47F,
 };
 
+// The waveform generator of one voice: triangle, sawtooth, pulse and noise from the phase counter,
+// the selected ones ANDed together; with none selected the value is 255. ringLow: the ring
+// modulation source's counter is in its lower half, which inverts the triangle.
+inline std::uint32_t WaveformValue(std::uint8_t waveform, std::uint32_t counter, std::uint32_t pulseLevel,
+                                   std::uint8_t noise, bool ringLow) {
+    std::uint32_t t = (counter >> 19) & 0xFF;
+    if (counter & 0x08000000u) t = 255 - t;
+    if ((waveform & kSidRing) && ringLow) t = 255 - t;
+    const std::uint32_t w = (counter >> 20) & 0xFF;
+    const std::uint32_t p = counter > pulseLevel ? 0 : 255;
+    std::uint32_t o = 255;
+    if (waveform & kSidTriangle) o = t;
+    if (waveform & kSidSawtooth) o &= w;
+    if (waveform & kSidPulse) o &= p;
+    if (waveform & kSidNoise) o &= noise;
+    return o;
+}
+
 // Envelope times in seconds, by register nibble (single precision, as the step tables derive from them).
 extern const float kAttackTimes[16];
 extern const float kDecayReleaseTimes[16];
+
+// One sample of a voice's envelope generator.
+inline void StepEnvelope(SidVoice& v) {
+    switch (v.phase) {
+    case kSidAttack:
+        v.level += static_cast<std::int32_t>(v.attackStep);
+        if (v.level >= kSidEnvelopeMax) {
+            v.level = kSidEnvelopeMax;
+            v.phase = kSidDecay;
+        }
+        break;
+    case kSidDecay:
+        v.level -= static_cast<std::int32_t>(v.decayStep);
+        if (v.level <= v.sustainValue * 65536) {
+            v.level = v.sustainValue * 65536;
+            v.phase = kSidSustain;
+        }
+        break;
+    case kSidSustain:
+        if (v.level != v.sustainValue * 65536) v.phase = kSidDecay;  // the sustain register changed
+        break;
+    default:
+        v.level -= static_cast<std::int32_t>(v.releaseStep);
+        if (v.level < kSidReleaseFloor) v.level = kSidReleaseFloor;
+        break;
+    }
+}
 
 struct SidChip {
     SidRegisters regs;

@@ -1,0 +1,254 @@
+// The SID synthesis: derived tables, waveforms, envelopes, filter coefficients, mixing, the
+// register window and the sample channel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "sid/sid_chip.h"
+
+namespace {
+struct Chip {
+    std::unique_ptr<SidChip> chip = std::make_unique<SidChip>();
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(65536, 0);
+    Chip() {
+        chip->Clear();
+        chip->InitSynthesis(44100);
+    }
+    void Write(std::uint16_t address, std::uint8_t value) { chip->WriteSidRegister(address, value); }
+    std::vector<std::int16_t> Render(int n) {
+        std::vector<std::int16_t> out(static_cast<std::size_t>(n));
+        chip->RenderSamples(out.data(), n, memory.data());
+        return out;
+    }
+};
+}  // namespace
+
+TEST(SidSynthesis, DerivedConstantsAndStepTables) {
+    Chip c;
+    EXPECT_EQ(c.chip->phaseMultiplier, 359u);
+    EXPECT_EQ(c.chip->filterMultiplier, 32u);
+    const std::uint32_t attack[16] = {168867, 47495, 24124, 15998, 10200, 6908, 5692, 4855,
+                                      3877,   1555,  777,   486,   389,   129,  77,   48};
+    const std::uint32_t decay[16] = {42660, 15468, 7857, 5210, 3322, 2250, 1853, 1581,
+                                     1262,  506,   253,  158,  126,  42,   25,   15};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(c.chip->attackSteps[i], attack[i]) << "attack nibble " << i;
+        EXPECT_EQ(c.chip->decayReleaseSteps[i], decay[i]) << "decay/release nibble " << i;
+    }
+    for (const SidVoice& v : c.chip->voice) {
+        EXPECT_EQ(v.noiseRegister, 0xFFFFFFu);
+        EXPECT_EQ(v.phase, kSidAttack);
+        EXPECT_EQ(v.level, 0);
+    }
+}
+
+TEST(SidSynthesis, PhaseStepOfFrequency0x1000) {
+    Chip c;
+    c.Write(0xD401, 0x10);
+    c.Render(1);
+    EXPECT_EQ(c.chip->voice[0].phaseStep, 1470464u);
+    EXPECT_EQ(c.chip->voice[0].counter, 1470464u);
+    // 2^28 / 1470464 = 182.55: the counter wraps between samples 182 and 183.
+    c.Render(181);
+    EXPECT_EQ(c.chip->voice[0].counter, 182u * 1470464u);
+    c.Render(1);
+    EXPECT_EQ(c.chip->voice[0].counter, (183u * 1470464u) & kSidCounterMask);
+}
+
+TEST(SidSynthesis, WaveformValues) {
+    struct Case {
+        const char* what;
+        std::uint8_t waveform;
+        std::uint32_t counter, pulseLevel;
+        std::uint8_t noise;
+        bool ringLow;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"pulse at its level is high", kSidPulse, 0x08000000, 0x08000000, 0, false, 255},
+        {"pulse above its level is low", kSidPulse, 0x08000001, 0x08000000, 0, false, 0},
+        {"pulse at counter 0 is high", kSidPulse, 0, 0x08000000, 0, false, 255},
+        {"triangle top", kSidTriangle, 0x07FFFFFF, 0, 0, false, 0xFF},
+        {"triangle bottom", kSidTriangle, 0x0FFFFFFF, 0, 0, false, 0x00},
+        {"triangle inverted by ring", kSidTriangle | kSidRing, 0x07FFFFFF, 0, 0, true, 0x00},
+        {"ring without a low source", kSidTriangle | kSidRing, 0x07FFFFFF, 0, 0, false, 0xFF},
+        {"sawtooth", kSidSawtooth, 0x0AB00000, 0, 0, false, 0xAB},
+        {"0x61 gives w AND p (pulse high)", 0x61, 0x0AB00000, 0x0FFF0000, 0, false, 0xAB},
+        {"0x61 gives w AND p (pulse low)", 0x61, 0x0AB00000, 0x08000000, 0, false, 0x00},
+        {"noise", kSidNoise, 0, 0, 0x5A, false, 0x5A},
+        {"noise AND sawtooth", kSidNoise | kSidSawtooth, 0x0F000000, 0, 0x5A, false, 0x50},
+        {"no waveform bit is 255", kSidGate, 0x01234567, 0, 0, false, 255},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(WaveformValue(k.waveform, k.counter, k.pulseLevel, k.noise, k.ringLow), k.expected) << k.what;
+}
+
+TEST(SidSynthesis, TestBitHoldsTheCounterAtZero) {
+    Chip c;
+    c.Write(0xD401, 0x40);
+    c.Write(0xD404, kSidTest | kSidNoise);
+    c.Render(50);
+    const SidVoice& v = c.chip->voice[0];
+    EXPECT_EQ(v.counter, 0u);
+    EXPECT_EQ(v.noiseRegister, 0xFFFFFFu);
+    EXPECT_EQ(WaveformValue(kSidTriangle, v.counter, 0, 0, false), 0u);
+    EXPECT_EQ(WaveformValue(kSidSawtooth, v.counter, 0, 0, false), 0u);
+    EXPECT_EQ(WaveformValue(kSidPulse, v.counter, 0, 0, false), 255u);
+}
+
+TEST(SidSynthesis, EnvelopePhases) {
+    Chip c;
+    c.Write(0xD405, 0x00);  // attack 0
+    c.Write(0xD406, 0x80);  // sustain 8
+    c.Write(0xD404, kSidGate | kSidSawtooth);
+    c.Render(99);
+    EXPECT_LT(c.chip->voice[0].level, kSidEnvelopeMax);
+    EXPECT_EQ(c.chip->voice[0].phase, kSidAttack);
+    c.Render(1);
+    EXPECT_EQ(c.chip->voice[0].level, kSidEnvelopeMax) << "attack 0 takes 100 samples";
+    EXPECT_EQ(c.chip->voice[0].phase, kSidDecay);
+    c.Render(4000);
+    EXPECT_EQ(c.chip->voice[0].phase, kSidSustain);
+    EXPECT_EQ(c.chip->voice[0].level, 0x80 * 65536);
+
+    c.Write(0xD404, kSidGate | kSidSawtooth);  // gate again while sustaining
+    EXPECT_EQ(c.chip->voice[0].phase, kSidSustain) << "no new attack";
+    c.Write(0xD406, 0x40);
+    c.Render(1);
+    EXPECT_EQ(c.chip->voice[0].phase, kSidDecay) << "a lower sustain register decays on";
+
+    c.Write(0xD404, kSidSawtooth);  // gate off
+    EXPECT_EQ(c.chip->voice[0].phase, kSidRelease);
+    c.Render(44100);
+    EXPECT_EQ(c.chip->voice[0].level, kSidReleaseFloor);
+    c.Write(0xD404, kSidGate | kSidSawtooth);
+    EXPECT_EQ(c.chip->voice[0].phase, kSidAttack);
+    EXPECT_EQ(c.chip->voice[0].level, kSidReleaseFloor) << "the attack starts where the release left off";
+}
+
+// Voices held by the test bit give fixed waveform values at the release floor: sawtooth 0
+// contributes −8, pulse 255 contributes 7.
+TEST(SidSynthesis, ReleaseFloorContributionsAndRouting) {
+    struct Case {
+        const char* what;
+        std::uint8_t control[3];
+        std::uint8_t routing, modeVolume;
+        std::int16_t expected;
+    };
+    constexpr std::uint8_t kLow = kSidTest | kSidSawtooth, kHigh = kSidTest | kSidPulse;
+    const Case cases[] = {
+        {"o = 255 at the floor gives 7", {kHigh, kSidTest | kSidSawtooth, kLow}, 0x00, 0x01, 7 - 8 - 8},
+        {"o = 0 at the floor gives -8", {kLow, kLow, kLow}, 0x00, 0x01, -24},
+        {"volume scales the mix", {kLow, kLow, kLow}, 0x00, 0x0F, -24 * 15},
+        {"volume 0 is silent", {kHigh, kHigh, kHigh}, 0x00, 0x00, 0},
+        {"voice 3 off leaves it out", {kHigh, kHigh, kHigh}, 0x00, 0x81, 14},
+        {"voice 3 off also when filtered (0x8F)", {kHigh, kHigh, kHigh}, 0x04, 0x8F, 14 * 15},
+        {"filtered voices are silent without a mode", {kHigh, kHigh, kHigh}, 0x03, 0x01, 7},
+    };
+    for (const Case& k : cases) {
+        Chip c;
+        for (int v = 0; v < 3; ++v) c.Write(static_cast<std::uint16_t>(0xD404 + 7 * v), k.control[v]);
+        c.Write(0xD417, k.routing);
+        c.Write(0xD418, k.modeVolume);
+        const std::vector<std::int16_t> out = c.Render(8);
+        EXPECT_EQ(out[7], k.expected) << k.what;
+    }
+}
+
+TEST(SidSynthesis, FilterCoefficients) {
+    struct Case {
+        std::uint8_t lo, hi, resonance;
+        std::int32_t f, coefficient;
+    };
+    const Case cases[] = {
+        {0x00, 0x80, 0x00, 65536, 307},  // cutoff 2048
+        {0x07, 0xFF, 0xF0, 65536, 153},  // held at 1.0
+        {0x00, 0x40, 0x80, 32768, 225},
+        {0x07, 0x00, 0x00, 224, 307},
+    };
+    for (const Case& k : cases) {
+        Chip c;
+        c.Write(0xD415, k.lo);
+        c.Write(0xD416, k.hi);
+        c.Write(0xD417, k.resonance);
+        c.Render(0);
+        EXPECT_EQ(c.chip->filter.f, k.f) << int(k.hi) << "/" << int(k.lo);
+        EXPECT_EQ(c.chip->filter.resonance, k.coefficient) << "resonance " << (k.resonance >> 4);
+    }
+}
+
+TEST(SidSynthesis, RegisterWindow) {
+    Chip c;
+    c.Write(0xD420, 0x5A);
+    EXPECT_EQ(c.chip->regs.r[0], 0x5A) << "the 32 registers repeat through the window";
+    c.Write(0xD7F8, 0x0C);
+    EXPECT_EQ(c.chip->regs.r[kSidModeVolume], 0x0C);
+
+    std::vector<unsigned char> before(sizeof(SidChip));
+    std::memcpy(before.data(), c.chip.get(), sizeof(SidChip));
+    for (std::uint16_t a = 0xD419; a <= 0xD41C; ++a) c.Write(a, 0xFF);
+    EXPECT_EQ(std::memcmp(before.data(), c.chip.get(), sizeof(SidChip)), 0) << "0xD419..0xD41C change nothing";
+    c.Write(0xD43D, 0x34);  // the sample channel's registers are exact addresses
+    EXPECT_EQ(c.chip->sample.end, 0x34u);
+    c.Write(0xD45D, 0x12);
+    EXPECT_EQ(c.chip->sample.end, 0x34u) << "0xD45D is not a repeat of 0xD43D";
+    EXPECT_EQ(c.chip->sample.period, 0x12u);
+}
+
+TEST(SidSynthesis, SampleChannelPlaysNibbles) {
+    Chip c;
+    c.memory[0x2000] = 0xA3;
+    c.memory[0x2001] = 0x5C;
+    c.memory[0x2002] = 0xF0;
+    c.Write(kSampleStartLo, 0x00);
+    c.Write(kSampleStartHi, 0x20);
+    c.Write(kSampleEndLo, 0x03);
+    c.Write(kSampleEndHi, 0x20);
+    c.Write(kSamplePeriodLo, 0x01);  // one nibble step per output sample
+    c.Write(kSampleControl, 0xFF);
+    const std::vector<std::int16_t> out = c.Render(6);
+    // Order 0: each step counts the nibble up; a step heard from the next sample on.
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], (0xA - 7) * 1024);  // nibble 1: high nibble of 0x2000
+    EXPECT_EQ(out[2], (0xC - 7) * 1024);  // on to 0x2001, nibble 0: low nibble
+    EXPECT_EQ(out[3], (0x5 - 7) * 1024);
+    EXPECT_EQ(out[4], (0x0 - 7) * 1024);  // 0x2002
+    EXPECT_EQ(out[5], (0xF - 7) * 1024);
+    EXPECT_EQ(c.Render(2)[1], 0) << "silent once the position reaches the end";
+
+    c.Write(kSampleControl, 0xFD);
+    EXPECT_FALSE(c.chip->sample.active);
+}
+
+TEST(SidSynthesis, SampleChannelWithPeriodZeroHoldsStill) {
+    Chip c;
+    c.memory[0x3000] = 0xFF;
+    c.Write(kSampleStartHi, 0x30);
+    c.Write(kSampleEndHi, 0x31);
+    c.Write(kSampleControl, 0xFE);  // period 0
+    const std::vector<std::int16_t> out = c.Render(100);
+    for (std::int16_t s : out) EXPECT_EQ(s, 0);
+    EXPECT_EQ(c.chip->sample.position, 0x3000u);
+}
+
+TEST(SidSynthesis, SampleChannelRepeatsFromTheRepeatAddress) {
+    Chip c;
+    c.memory[0x2000] = 0x90;
+    c.memory[0x2001] = 0x90;
+    c.Write(kSampleStartHi, 0x20);
+    c.Write(kSampleEndLo, 0x02);
+    c.Write(kSampleEndHi, 0x20);
+    c.Write(kSampleRepeatHi, 0x20);
+    c.Write(kSampleRepeatCount, 2);
+    c.Write(kSamplePeriodLo, 0x01);
+    c.Write(kSampleControl, 0xFF);
+    const std::vector<std::int16_t> out = c.Render(20);
+    int heard = 0;
+    for (std::int16_t s : out) heard += s != 0;
+    // Three passes of four nibble steps; only the very first sample has no nibble yet.
+    EXPECT_EQ(heard, 11);
+    EXPECT_EQ(c.chip->sample.workRepeatCount, 0u);
+    EXPECT_EQ(out[19], 0);
+}
