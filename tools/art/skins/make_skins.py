@@ -220,7 +220,9 @@ def paint_grunge(rng):
     slot_col = lerp((30, 22, 16), (22, 16, 12), np.clip((XX - 776) / 20, 0, 1))
     albedo[slot] = slot_col[slot]
 
-    # Light it.
+    # Light it, a little brighter towards the top middle.
+    vignette = np.clip(1.06 - 0.3 * np.hypot((XX - 400) / 560, (YY - 150) / 520), 0.78, 1.0)
+    albedo *= vignette[..., None]
     diffuse, spec = L.shade(hgt)
     sh = L.cast_shadow(hgt, 2, 2, 2)
     lit = albedo * (0.30 + 0.70 * diffuse)[..., None] * np.exp(-0.35 * sh)[..., None]
@@ -366,6 +368,8 @@ def paint_carbon(rng):
     slot = L.rect_depth(775, 192, 796, 578) >= 2
     albedo[slot] = np.array([14, 17, 24])
 
+    vignette = np.clip(1.08 - 0.34 * np.hypot((XX - 400) / 560, (YY - 150) / 520), 0.75, 1.0)
+    albedo *= vignette[..., None]
     diffuse, spec = L.shade(hgt)
     sh = L.cast_shadow(hgt, 2, 2, 2)
     img = albedo * (0.35 + 0.65 * diffuse)[..., None] * np.exp(-0.4 * sh)[..., None]
