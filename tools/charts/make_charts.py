@@ -39,8 +39,8 @@ TRACK = "31"     # the unfilled part of a bar
 
 
 def month_of(issue):
-    m = 8 + issue - 1
-    return MONTHS[m % 12], 2023 + m // 12
+    m = 10 + issue - 1  # issue 1 covers November 2006
+    return MONTHS[m % 12], 2006 + m // 12
 
 
 def month_name(issue):
@@ -51,6 +51,12 @@ def month_name(issue):
 def short_month(issue):
     m, y = month_of(issue)
     return "%s %02d" % (m[:3], y % 100)
+
+
+def chart_year(f):
+    """The year the yearly chapters cover: the last one that is complete."""
+    m, y = month_of(f.issue)
+    return y if m == "December" else y - 1
 
 
 def issues_of_year(year):
@@ -283,12 +289,19 @@ def chapter2(f):
         out.append(line(0, "S1", " %-30s" % p["name"], "U1", "%-12s" % p["place"],
                         "21", "%3d visitors" % p["visitors"], "31", "  %2d releases" % n))
     games = [q for q in prods if q["party"] == "Xmas09"]
-    out.append(line(0, "S1", " %-30s" % "Xmas09 game competition", "U1", "%-12s" % "online",
-                    "21", "%3d entries " % len(games), "31", "  see Articles"))
+    if games:
+        out.append(line(0, "S1", " %-30s" % "Xmas09 game competition", "U1", "%-12s" % "online",
+                        "21", "%3d entries " % len(games), "31", "  see Articles"))
     big = parties[0]
     out += [blank()]
     out += wrap("Party of the month: %s in %s, with %d visitors and the most releases of any "
                 "gathering this month." % (big["name"], big["place"], big["visitors"]), "D1")
+    year_ago = [p for p in f.parties(i - 12) if p["place"] == big["place"]]
+    if year_ago:
+        then = year_ago[0]
+        n = sum(1 for q in f.month(i - 12) if q["party"] == then["name"])
+        out += [blank(), line(0, "F1", " A year ago: ", "Q1", "%s had %d visitors and %d releases." %
+                              (then["name"], then["visitors"], n))]
     out += [rainbow()]
     return fit(out, LENGTHS[2], "chapter 2")
 
@@ -346,15 +359,16 @@ def chapter3(f):
 
 # The story behind a group of the month, from the desk's own notes; the figures come from the data.
 PROFILES = {
-    "Tessellune": (
-        "Two years ago Tessellune were five friends from Vessmark who met on Thursdays above a bicycle "
-        "shop and released an intro when the Thursdays went well. Twenty releases later they have "
-        "their first month at the top, and they did it the hard way: no diskmag, no music pack to pad "
-        "the count, just two demos and two intros that people kept voting for. Dunmarrow Causeway, "
-        "shown at the Tollvik Winter Gathering, is a slow walk over a flooded road at dusk; the water "
-        "is the best thing Thesrin has coded, and the last scene drew the loudest cheer of the night.",
-        "\"We nearly did not enter,\" says Tavix, who drew every picture in it. \"The causeway scene was "
-        "finished on the train. Now we owe the Xmas09 people a proper game for next year.\""),
+    "Ombrelune": (
+        "Ombrelune have been in these charts since the first sheet was counted: Heronlight, their demo "
+        "from issue 1, still holds the all-time record of 727 points. In 2009 it looked as if they had "
+        "settled into being the group everyone respects and nobody puts first; Thornquill took the year "
+        "with twice their points. February changed the mood. Bright Weathervane is a four-minute intro "
+        "that Ulmix built in the two weeks before the Vintermo Cabin Party, around pictures Fenette had "
+        "been saving since the autumn. It won the party and then the month: 96 sheets named it, more "
+        "than any other release. Thesik wrote its music and, in the same month, a whole music disk.",
+        "\"We are seven people in four towns now,\" says Zepter, who keeps them organised. \"Vintermo "
+        "was the first time in a year that all of us sat in one room. You can hear it in the music.\""),
 }
 
 
@@ -444,7 +458,7 @@ def chapter4(f):
 
 
 def chapter5(f):
-    year = month_of(f.issue)[1]
+    year = chart_year(f)
     iss = issues_of_year(year)
     prods = f.ranked([p for p in f.prods if p["issue"] in iss])
     t = production_table()
@@ -465,7 +479,7 @@ def chapter5(f):
 
 
 def chapter6(f):
-    year = month_of(f.issue)[1]
+    year = chart_year(f)
     iss = issues_of_year(year)
     t = Table([("Month", 9, "<"), ("Rel", 3, ">"), ("Grp", 3, ">"), ("Sheets", 6, ">"), ("Points", 6, ">"),
                ("", 29, "<")])
@@ -499,7 +513,7 @@ def chapter6(f):
 
 
 def chapter7(f):
-    year = month_of(f.issue)[1]
+    year = chart_year(f)
     iss = issues_of_year(year)
     ranking = f.group_points(iss)
     name, pts = ranking[0]
@@ -588,7 +602,8 @@ def chapter9(f):
         out.append(t2.row([("S1", str(y)), ("21", str(nm)), ("21", str(nr)), ("21", str(ng)), ("31", str(ns)),
                            ("21", str(npts)), ("O1", filled, track)]))
     out += [t2.bottom(), blank()]
-    out += wrap("The first year has four months only: issue 1 came out in %s." % month_name(1), "U1")
+    out += wrap("%d and %d are part years: issue 1 covered %s, and %d has had %d issues so far." %
+                (years[0], years[-1], month_name(1), years[-1], len(issues_of_year(years[-1]))), "U1")
     out += [blank(), rainbow(), line(0, HEAD, " RECORDS")]
     rec = []
     best = f.ranked(f.prods)[0]
@@ -605,8 +620,6 @@ def chapter9(f):
     rec.append(("Busiest group month", "%s, %d releases in %s" % (busy[0], busy[2], month_name(busy[1]))))
     full = max(range(1, f.issue + 1), key=lambda m: (len(f.month(m)), -m))
     rec.append(("Busiest month", "%s, %d releases" % (month_name(full), len(f.month(full)))))
-    sheets = max(f.sheets, key=lambda m: (f.sheets[m], -m))
-    rec.append(("Most sheets in a month", "%s, %d sheets" % (month_name(sheets), f.sheets[sheets])))
     streak = {}
     for g in f.groups:
         run = bestrun = 0
@@ -627,8 +640,6 @@ def chapter9(f):
     debut = max(debuts, key=lambda p: (p["points"], -p["issue"]))
     rec.append(("Best first release", "%s by %s, %d points (%s)" % (debut["title"], debut["group"],
                                                                   debut["points"], short_month(debut["issue"]))))
-    mag = max((p for p in f.prods if p["type"] == "mag"), key=lambda p: (p["points"], -p["issue"]))
-    rec.append(("Best diskmag issue", "%s, %d points (%s)" % (mag["title"], mag["points"], short_month(mag["issue"]))))
     for k, v in rec:
         out.append(line(0, "N1", " %-24s" % k, "Q1", v))
     out += [blank(), rainbow()]
@@ -640,12 +651,13 @@ def chapter9(f):
 
 def world_md(f):
     i = f.issue
-    year = month_of(i)[1]
+    year = chart_year(f)
     gm = f.group_points([i])
     gy = f.group_points(issues_of_year(year))
     prods = f.month(i)
     big = sorted([p for p in f.parties(i) if p["name"] != "Xmas09"], key=lambda p: -p["visitors"])[0]
     at = f.ranked(f.prods)
+    xmas = f.ranked([p for p in f.prods if p["party"] == "Xmas09"])
     out = ["# The world of issue 40 (generated by tools/charts/make_charts.py; do not edit)", "",
            "Issue %d covers %s. Issue 1 covered %s. %d voting sheets this month, %d in all." %
            (i, month_name(i), month_name(1), f.sheets[i], sum(f.sheets.values())), "",
@@ -656,9 +668,8 @@ def world_md(f):
            "- Top five: " + "; ".join("\"%s\" (%s, %d)" % (p["title"], p["group"], p["points"]) for p in prods[:5]) + ".",
            "- Releases: %d from %d groups." % (len(prods), len({p["group"] for p in prods})),
            "- Party of the month: %s in %s, %d visitors." % (big["name"], big["place"], big["visitors"]),
-           "- Xmas09 game competition (online): %d entries, best \"%s\" by %s (%d points)." % (
-               len([p for p in prods if p["party"] == "Xmas09"]),
-               *[(p["title"], p["group"], p["points"]) for p in prods if p["party"] == "Xmas09"][0]),
+           "- Xmas09 game competition (online, %s): %d entries, best \"%s\" by %s (%d points)." % (
+               month_name(xmas[0]["issue"]), len(xmas), xmas[0]["title"], xmas[0]["group"], xmas[0]["points"]),
            "", "## The year %d" % year, "",
            "- Group of the year: %s (%d points), then %s (%d), %s (%d)." % (gy[0] + gy[1] + gy[2]),
            "- All-time number one: \"%s\" by %s (%s, %d points)." % (at[0]["title"], at[0]["group"],

@@ -16,7 +16,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 OUT = os.path.join(ROOT, "content", "data", "charts", "world.json")
 
-ISSUES = 40           # issue 1 is September 2023, issue 40 December 2026
+ISSUES = 40           # issue 1 covers November 2006, issue 40 February 2010
+XMAS09 = 38           # the December 2009 issue
 TYPES = ["demo", "intro", "music", "tool", "game", "mag"]
 
 PLACES = ["Vessmark", "Quorra", "Tollvik", "Brenmouth", "Ardenhal", "Lumsk", "Orvaal", "Pellbridge",
@@ -121,8 +122,8 @@ def parties(rng):
              ("Harrowmere Weekender", "Harrowmere", 5), ("Vintermo Cabin Party", "Vintermo", 2)]
     out = []
     for issue in range(1, ISSUES + 1):
-        month = (8 + issue - 1) % 12 + 1  # issue 1 is September
-        year = 2023 + (8 + issue - 1) // 12
+        month = (10 + issue - 1) % 12 + 1  # issue 1 is November
+        year = 2006 + (10 + issue - 1) // 12
         for name, place, m in names:
             if m == month:
                 out.append({"name": "%s %d" % (name, year), "place": place, "issue": issue,
@@ -130,8 +131,8 @@ def parties(rng):
         if issue % 2 == 0:
             out.append({"name": "Lumsk Basement Session %d" % (issue // 2), "place": "Lumsk",
                         "issue": issue, "visitors": rng.randint(25, 60)})
-    # The ninth winter game competition runs online through December 2026.
-    out.append({"name": "Xmas09", "place": "online", "issue": 40, "visitors": 0})
+    # The ninth winter game competition ran online through December 2009.
+    out.append({"name": "Xmas09", "place": "online", "issue": XMAS09, "visitors": 0})
     return out
 
 
@@ -140,8 +141,8 @@ def sheet_count(issue):
     return 180 + issue * 6 + (issue * 37) % 29 - 14
 
 
-def main():
-    rng = random.Random(4040)
+def build(seed):
+    rng = random.Random(seed)
     used_h, used_t = set(), set()
     groups = []
     for name, tag, home, founded, act, qual, mag in GROUPS:
@@ -164,7 +165,7 @@ def main():
     prods = []
     mag_count = {}
     for issue in range(1, ISSUES + 1):
-        season = 1.35 if issue in (4, 16, 28, 40) else 1.0  # December is party season
+        season = 1.35 if issue % 12 == 2 else 1.0  # December is party season
         sheets = sheet_count(issue)
         month_prods = []
         for g in groups:
@@ -180,7 +181,7 @@ def main():
             for _ in range(n):
                 kind = rng.choices(["demo", "intro", "music", "tool", "game"], [34, 30, 18, 8, 10])[0]
                 month_prods.append((g, kind, None))
-        if issue == ISSUES:
+        if issue == XMAS09:
             # Five small groups sent a game to the Xmas09 competition.
             for g in rng.sample([g for g in groups if g["quality"] < 1.0], 5):
                 month_prods.append((g, "game", None))
@@ -189,13 +190,13 @@ def main():
                 t = title(rng, used_t, kind, g)
             pull = g["quality"] * {"demo": 1.25, "intro": 1.0, "music": 0.8, "tool": 0.55,
                                    "game": 0.7, "mag": 0.6}[kind]
-            if kind == "game" and issue == 40:
+            if kind == "game" and issue == XMAS09:
                 pull *= 0.55  # the thin Xmas09 field
             votes = max(1, int(rng.gammavariate(2.2, 14) * pull))
             votes = min(votes, sheets - 5)
             points = votes * 3 + int(rng.random() * votes * 2)
             party = None
-            if kind == "game" and issue == ISSUES:
+            if kind == "game" and issue == XMAS09:
                 party = "Xmas09"
             elif by_issue.get(issue) and kind in ("demo", "intro", "music", "game") and rng.random() < 0.55:
                 cands = [p for p in by_issue[issue] if p["name"] != "Xmas09"]
@@ -212,13 +213,35 @@ def main():
 
     for g in groups:
         del g["activity"], g["quality"]
-    world = {"magazine": "The Varnholtquillmere", "issue": ISSUES, "first_month": "2023-09",
-             "types": TYPES, "sheets": sheets, "groups": groups, "parties": party_list,
-             "productions": prods}
+    return {"magazine": "The Varnholtquillmere", "issue": ISSUES, "first_month": "2006-11", "seed": seed,
+            "types": TYPES, "sheets": sheets, "groups": groups, "parties": party_list,
+            "productions": prods}
+
+
+def plausible(world):
+    """A month worth a chart: a full top twenty, a contested group race, a real Xmas09 field."""
+    prods = world["productions"]
+    now = [p for p in prods if p["issue"] == ISSUES]
+    pts = {}
+    for p in now:
+        pts[p["group"]] = pts.get(p["group"], 0) + p["points"]
+    race = sorted(pts.values(), reverse=True)
+    xmas = [p for p in prods if p["party"] == "Xmas09"]
+    return len(now) >= 24 and len(race) >= 2 and race[0] < 1.3 * race[1] and len(xmas) >= 5
+
+
+def main():
+    seed = 4040
+    while True:
+        world = build(seed)
+        if plausible(world):
+            break
+        seed += 1
     with open(OUT, "w", encoding="utf-8") as f:
         json.dump(world, f, indent=1, ensure_ascii=False)
         f.write("\n")
-    print("wrote %s: %d groups, %d productions" % (OUT, len(groups), len(prods)))
+    print("wrote %s (seed %d): %d groups, %d productions" % (OUT, seed, len(world["groups"]),
+                                                           len(world["productions"])))
 
 
 if __name__ == "__main__":
