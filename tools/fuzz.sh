@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs the fuzz targets: tools/fuzz.sh [psid|module|content|all] [SECONDS]
+# Each target starts from its committed seeds (tests/fuzz/corpus/NAME) and keeps what it finds in
+# build/fuzz/corpus/NAME; crashes are written to build/fuzz/crashes/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+which="${1:-all}"
+seconds="${2:-60}"
+VQM_EXTRA_PACKAGES="clang libclang-rt-14-dev"
+. tools/deps.sh
+cmake --preset fuzz >/dev/null
+if [ "$which" = all ]; then targets="psid module content"; else targets="$which"; fi
+for t in $targets; do cmake --build --preset fuzz -j"$(nproc)" --target "fuzz_$t"; done
+mkdir -p build/fuzz/crashes
+for t in $targets; do
+  mkdir -p "build/fuzz/corpus/$t"
+  echo "== fuzz_$t for $seconds s"
+  build/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix=build/fuzz/crashes/"$t"- "build/fuzz/corpus/$t" "tests/fuzz/corpus/$t" 2>&1 |
+    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|Done)' || true
+  if ls build/fuzz/crashes/"$t"-* >/dev/null 2>&1; then
+    echo "fuzz_$t found a crash: $(ls build/fuzz/crashes/"$t"-*)"
+    exit 1
+  fi
+done
