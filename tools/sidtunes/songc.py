@@ -673,8 +673,9 @@ def build(song_path, out_dir, composer, titles, keep=None):
     out = os.path.join(out_dir, f"tune{song.tune:02d}.sid")
     with open(out, 'wb') as f:
         f.write(image)
-    if info['seconds_total'] < MIN_SECONDS:
-        raise SongError(f"tune {song.tune} plays only {info['seconds_total']:.1f} s before it loops")
+    # The part that repeats must be long enough on its own, not only the first pass.
+    if info['seconds_loop'] < MIN_SECONDS:
+        raise SongError(f"tune {song.tune} repeats after only {info['seconds_loop']:.1f} s")
     print(f"tune{song.tune:02d}.sid  {len(image):5d} bytes  load ${load:04X}-${load + len(code) - 1:04X}"
           f"  v{song.version} {song.loadfield:6s} {song.play:5s}  {info['seconds_total']:6.1f} s"
           f" (loop {info['seconds_loop']:.1f} s)  \"{title}\"")
