@@ -14,7 +14,7 @@ import os
 import sys
 
 import numpy as np
-from PIL import Image
+from PIL import Image, ImageDraw
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import skinlib as L  # noqa: E402
@@ -227,7 +227,6 @@ def paint_grunge(rng):
     sh = L.cast_shadow(hgt, 2, 2, 2)
     lit = albedo * (0.30 + 0.70 * diffuse)[..., None] * np.exp(-0.35 * sh)[..., None]
     lit += spec[..., None] * np.array([250, 210, 160]) * 0.55
-    lit += (sc * 0.0)[..., None]
 
     img = lit
     # Track under the thumb, with a faint ridge either side.
@@ -530,7 +529,6 @@ def sim_text(img, text, x, y, colour, clip=None):
     """Stand-in for the program's 9 x 12 text font, only to judge contrast in a preview."""
     fnt = L.font("DejaVuSansMono.ttf", 11)
     pil = Image.new("L", (9 * len(text) + 4, 14), 0)
-    from PIL import ImageDraw
     d = ImageDraw.Draw(pil)
     for i, ch in enumerate(text):
         d.text((9 * i, 0), ch, fill=255, font=fnt)
