@@ -1,0 +1,405 @@
+#include "synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+// Deterministic noise, so the files rebuild byte for byte.
+struct Noise {
+    std::uint32_t state;
+    explicit Noise(std::uint32_t seed) : state(seed) {}
+    double Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return (state / 4294967296.0) * 2.0 - 1.0;
+    }
+};
+
+struct OnePole {  // low-pass; high-pass as input minus low-pass
+    double a = 0, y = 0;
+    OnePole(double cutoff, double rate) : a(1.0 - std::exp(-2.0 * kPi * cutoff / rate)) {}
+    double Low(double x) { return y += a * (x - y); }
+    double High(double x) { return x - Low(x); }
+};
+
+struct BandPass {  // two-pole resonator (RBJ band-pass, constant peak gain)
+    double b0, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    BandPass(double centre, double q, double rate) {
+        const double w = 2 * kPi * centre / rate, alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+        b0 = alpha / a0;
+        b2 = -alpha / a0;
+        a1 = -2 * std::cos(w) / a0;
+        a2 = (1 - alpha) / a0;
+    }
+    double Run(double x) {
+        const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+void RemoveDcAndNormalise(std::vector<float>& d, double peak) {
+    double mean = 0;
+    for (float v : d) mean += v;
+    mean /= std::max<std::size_t>(d.size(), 1);
+    double top = 1e-9;
+    for (float& v : d) {
+        v = static_cast<float>(v - mean);
+        top = std::max(top, std::fabs(static_cast<double>(v)));
+    }
+    for (float& v : d) v = static_cast<float>(v * peak / top);
+}
+
+// Drums keep their pitch: rate and root give the relative note and finetune that play the
+// sample at its own rate on the root note.
+void TuneToRate(XmSample& s, double rate, int root) {
+    const double x = 12.0 * std::log2(rate / 8363.0) - (root - 49);
+    s.relativeNote = static_cast<int>(std::lround(x));
+    s.finetune = std::clamp(static_cast<int>(std::lround((x - s.relativeNote) * 128)), -128, 127);
+}
+
+// Pitched samples: fundamental f0 in the data at `rate`; written note n sounds at
+// 440 · 2^((n − 58) / 12) · 2^octaves Hz.
+void TuneToPitch(XmSample& s, double rate, double f0, int octaves) {
+    const double x = 12.0 * std::log2(440.0 * std::pow(2.0, octaves) * rate / (8363.0 * f0)) - 9.0;
+    s.relativeNote = static_cast<int>(std::lround(x));
+    s.finetune = std::clamp(static_cast<int>(std::lround((x - s.relativeNote) * 128)), -128, 127);
+}
+
+double Seconds(int frames, double rate) { return frames / rate; }
+
+XmSample Kick(bool withHat) {
+    const double rate = 22050;
+    const int n = static_cast<int>(rate * 0.36);
+    XmSample s;
+    s.name = withHat ? "kick+hat" : "kick";
+    s.data.resize(n);
+    Noise noise(0x1234567u);
+    OnePole hatFilter(5000, rate);
+    double phase = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = Seconds(i, rate);
+        const double f = 48 + 110 * std::exp(-t / 0.035);  // 158 Hz falling to 48 Hz
+        phase += 2 * kPi * f / rate;
+        const double body = std::sin(phase) * std::exp(-t / 0.16);
+        const double click = (t < 0.004 ? noise.Next() * (1 - t / 0.004) * 0.5 : 0) + std::sin(phase * 3) * std::exp(-t / 0.006) * 0.4;
+        double v = std::tanh(1.6 * (body + click));
+        if (withHat) v += hatFilter.High(noise.Next()) * 0.35 * std::exp(-t / 0.03);
+        s.data[i] = static_cast<float>(v);
+    }
+    RemoveDcAndNormalise(s.data, 0.95);
+    TuneToRate(s, rate, 49);
+    return s;
+}
+
+XmSample Snare(bool clap) {
+    const double rate = 22050;
+    const int n = static_cast<int>(rate * (clap ? 0.28 : 0.24));
+    XmSample s;
+    s.name = clap ? "clap" : "snare";
+    s.data.resize(n);
+    Noise noise(clap ? 0xC1A9u : 0x5A4Eu);
+    BandPass band(clap ? 1300 : 3200, clap ? 1.2 : 0.7, rate);
+    OnePole high(900, rate);
+    double phase = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = Seconds(i, rate);
+        double v;
+        if (clap) {
+            // Three quick bursts, then the room.
+            double env = std::exp(-t / 0.09);
+            for (double b : {0.0, 0.011, 0.022}) if (t >= b && t < b + 0.009) env = std::max(env, 1.0 - (t - b) / 0.009);
+            v = band.Run(noise.Next()) * env * 2.5;
+        } else {
+            const double f = 185 + 60 * std::exp(-t / 0.01);
+            phase += 2 * kPi * f / rate;
+            const double tone = std::sin(phase) * std::exp(-t / 0.05);
+            const double rattle = high.High(band.Run(noise.Next()) * 1.5 + noise.Next() * 0.3) * std::exp(-t / 0.085);
+            v = std::tanh(1.3 * (tone * 0.8 + rattle * 1.4));
+        }
+        s.data[i] = static_cast<float>(v);
+    }
+    RemoveDcAndNormalise(s.data, 0.92);
+    TuneToRate(s, rate, 49);
+    return s;
+}
+
+XmSample Hat(double decay, double length, const char* name, std::uint32_t seed) {
+    const double rate = 44100;
+    const int n = static_cast<int>(rate * length);
+    XmSample s;
+    s.name = name;
+    s.sixteenBit = length < 0.2;  // the long open hat is noise enough to hide 8-bit steps
+    s.data.resize(n);
+    Noise noise(seed);
+    OnePole high1(6500, rate), high2(6500, rate);
+    // A few inharmonic squares give the metal; the noise gives the air.
+    const double partials[] = {3520, 5274, 6170, 7902, 8420, 10560};
+    for (int i = 0; i < n; ++i) {
+        const double t = Seconds(i, rate);
+        double metal = 0;
+        for (double f : partials) metal += std::sin(2 * kPi * f * t) > 0 ? 1 : -1;
+        const double v = high2.High(high1.High(noise.Next() * 0.8 + metal * 0.06));
+        const double env = std::exp(-t / decay) * std::min(1.0, t / 0.0006);
+        s.data[i] = static_cast<float>(v * env);
+    }
+    RemoveDcAndNormalise(s.data, 0.9);
+    TuneToRate(s, rate, 49);
+    return s;
+}
+
+XmSample Crash() {
+    const double rate = 22050;
+    const int n = static_cast<int>(rate * 1.3);
+    XmSample s;
+    s.name = "crash";
+    s.sixteenBit = false;
+    s.data.resize(n);
+    Noise noise(0xC4A5u);
+    OnePole high(3000, rate), low(9000, rate);
+    for (int i = 0; i < n; ++i) {
+        const double t = Seconds(i, rate);
+        const double v = low.Low(high.High(noise.Next()));
+        s.data[i] = static_cast<float>(v * std::exp(-t / 0.55) * std::min(1.0, t / 0.002));
+    }
+    RemoveDcAndNormalise(s.data, 0.9);
+    TuneToRate(s, rate, 49);
+    return s;
+}
+
+XmSample Tom() {
+    const double rate = 22050;
+    const int n = static_cast<int>(rate * 0.32);
+    XmSample s;
+    s.name = "tom";
+    s.data.resize(n);
+    double phase = 0;
+    Noise noise(0x70Au);
+    for (int i = 0; i < n; ++i) {
+        const double t = Seconds(i, rate);
+        const double f = 110 + 70 * std::exp(-t / 0.08);
+        phase += 2 * kPi * f / rate;
+        const double v = std::sin(phase) * std::exp(-t / 0.18) + noise.Next() * 0.15 * std::exp(-t / 0.01);
+        s.data[i] = static_cast<float>(std::tanh(1.4 * v));
+    }
+    RemoveDcAndNormalise(s.data, 0.92);
+    TuneToRate(s, rate, 49);
+    return s;
+}
+
+// Additive voice: partials k = 1.. of fundamental rate / period, amplitude amp(k, t, loopPhase).
+// The sample is `attack` cycles of onset followed by a loop of `loopCycles` cycles; a second
+// oscillator with `detune` more cycles per loop beats against the first and closes with the loop.
+struct Additive {
+    double rate = 44100;
+    int period = 168;
+    int attackCycles = 0;
+    int loopCycles = 1;
+    int detune = 0;
+    double detuneMix = 0;
+    double maxSoundingHz = 2000;  // highest fundamental the instrument will sound at
+    double playedF0 = 0;          // fundamental of the data as played back at that note
+    std::function<double(int, double, double)> amp;  // (k, seconds, loop phase 0..1)
+    std::vector<double> chord = {0};  // semitone offsets of the notes baked into one sample
+};
+
+XmSample Render(const Additive& a, const char* name, int octaves) {
+    const int length = (a.attackCycles + a.loopCycles) * a.period;
+    const int loopStart = a.attackCycles * a.period;
+    const double loopLength = static_cast<double>(a.loopCycles) * a.period;
+    XmSample s;
+    s.name = name;
+    s.data.assign(length, 0.0f);
+    const double f0 = a.rate / a.period;
+    // Keep every partial under 18 kHz at the highest note (and under the sample's own Nyquist).
+    const double scale = a.maxSoundingHz / f0;
+    for (std::size_t c = 0; c < a.chord.size(); ++c) {
+        // A chord tone has its own whole number of cycles per loop, nearest to the tempered interval.
+        const int cycles = static_cast<int>(std::lround(a.loopCycles * std::pow(2.0, a.chord[c] / 12.0)));
+        const double fc = cycles / loopLength;  // cycles per frame
+        const double fd = (cycles + a.detune) / loopLength;
+        for (int k = 1; k < 200; ++k) {
+            if (k * fc * a.rate * scale > 18000 || k * fd >= 0.5) break;
+            const double ph1 = 0.37 * k * (c + 1), ph2 = 1.91 * k * (c + 2);
+            for (int i = 0; i < length; ++i) {
+                const double t = i / a.rate;
+                const double lp = std::fmod((i - loopStart) / loopLength + 4.0, 1.0);
+                const double g = a.amp(k, t, lp);
+                if (g == 0) continue;
+                double v = std::sin(2 * kPi * k * fc * i + ph1);
+                if (a.detuneMix > 0) v = v * (1 - a.detuneMix) + std::sin(2 * kPi * k * fd * i + ph2) * a.detuneMix;
+                s.data[i] += static_cast<float>(g * v);
+            }
+        }
+    }
+    RemoveDcAndNormalise(s.data, 0.9);
+    s.loopStart = loopStart;
+    s.loopLength = static_cast<int>(loopLength);
+    TuneToPitch(s, a.rate, f0, octaves);
+    return s;
+}
+
+double Saw(int k) { return 1.0 / k; }
+double Pulse(int k, double width) { return std::sin(kPi * k * width) / k; }
+
+XmEnvelope Envelope(std::vector<std::pair<int, int>> points, int sustain) {
+    XmEnvelope e;
+    e.points = std::move(points);
+    e.sustain = sustain;
+    return e;
+}
+}  // namespace
+
+std::vector<std::string> PresetNames() {
+    return {"kick", "kickhat", "snare", "clap", "hat", "openhat", "crash", "tom",
+            "bass", "pulsebass", "subbass", "lead", "sawlead", "pad_major", "pad_minor",
+            "chip", "epiano", "bell", "organ", "pluck"};
+}
+
+static double NoteHz(int note, int octaves) { return 440.0 * std::pow(2.0, (note - 58) / 12.0 + octaves); }
+
+bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int top, XmInstrument* out) {
+    XmInstrument ins;
+    ins.name = preset;
+    XmSample s;
+    if (preset == "kick") s = Kick(false);
+    else if (preset == "kickhat") s = Kick(true);
+    else if (preset == "snare") s = Snare(false);
+    else if (preset == "clap") s = Snare(true);
+    else if (preset == "hat") s = Hat(0.028, 0.09, "hat", 0x4A7u);
+    else if (preset == "openhat") s = Hat(0.14, 0.3, "open hat", 0x0FEu);
+    else if (preset == "crash") s = Crash();
+    else if (preset == "tom") s = Tom();
+    else {
+        Additive a;
+                if (preset == "bass" || preset == "pulsebass" || preset == "subbass") {
+            // Bright at the pluck, settling to a round tone; the filter sweep is in the partials.
+            a.period = 256;
+            a.attackCycles = 24;
+            a.loopCycles = 8;
+            a.detune = 1;
+            a.detuneMix = preset == "subbass" ? 0.0 : 0.25;
+            const bool pulse = preset == "pulsebass", sub = preset == "subbass";
+            a.amp = [pulse, sub](int k, double t, double) {
+                const double cutoff = 2.5 + 9.0 * std::exp(-t / 0.05);
+                const double shape = sub ? (k == 1 ? 1.0 : k == 2 ? 0.25 : k == 3 ? 0.08 : 0.0)
+                                         : (pulse ? Pulse(k, 0.3) * 1.6 : Saw(k));
+                return shape / (1.0 + std::pow(k / cutoff, 3.0)) + (k == 1 ? 0.5 : 0.0);
+            };
+            ins.volumeEnvelope = Envelope({{0, 64}, {6, 52}, {30, 40}, {60, 34}}, 3);
+            ins.fadeout = 2400;
+        } else if (preset == "lead") {
+            // Pulse whose width breathes once per loop.
+            a.period = 168;
+            a.attackCycles = 0;
+            a.loopCycles = 64;
+            a.amp = [](int k, double, double lp) { return Pulse(k, 0.5 - 0.32 * (0.5 + 0.5 * std::sin(2 * kPi * lp))); };
+            ins.volumeEnvelope = Envelope({{0, 0}, {2, 64}, {10, 50}, {40, 44}}, 3);
+            ins.fadeout = 1500;
+            ins.vibratoSweep = 80;  // delayed: long notes start to sing after a second or so
+            ins.vibratoDepth = 2;
+            ins.vibratoRate = 28;
+        } else if (preset == "sawlead") {
+            a.period = 168;
+            a.loopCycles = 80;
+            a.detune = 1;
+            a.detuneMix = 0.5;
+            a.amp = [](int k, double, double) { return Saw(k) / (1.0 + std::pow(k / 14.0, 2.0)); };
+            ins.volumeEnvelope = Envelope({{0, 0}, {2, 64}, {14, 48}, {50, 40}}, 3);
+            ins.fadeout = 1200;
+            ins.vibratoSweep = 80;
+            ins.vibratoDepth = 2;
+            ins.vibratoRate = 26;
+        } else if (preset == "pad_major" || preset == "pad_minor") {
+            // Three detuned chord tones in one sample: the harmony channel plays whole chords.
+            a.rate = 22050;
+            a.period = 84;
+            a.loopCycles = 131;  // half a second
+            a.detune = 1;
+            a.detuneMix = 0.5;
+            a.chord = preset == "pad_major" ? std::vector<double>{0, 4, 7, 12} : std::vector<double>{0, 3, 7, 12};
+            a.amp = [](int k, double, double lp) {
+                const double bright = 6.0 + 2.5 * std::sin(2 * kPi * lp);
+                return Saw(k) / (1.0 + std::pow(k / bright, 2.0));
+            };
+            ins.volumeEnvelope = Envelope({{0, 0}, {24, 58}, {60, 64}, {120, 56}}, 3);
+            ins.fadeout = 500;
+        } else if (preset == "chip") {
+            // Square for fast arpeggios.
+            a.period = 168;
+            a.loopCycles = 4;
+            a.amp = [](int k, double, double) { return Pulse(k, 0.25); };
+            ins.volumeEnvelope = Envelope({{0, 64}, {8, 44}, {40, 30}}, 2);
+            ins.fadeout = 3000;
+        } else if (preset == "epiano" || preset == "bell" || preset == "pluck") {
+            // A bright strike that mellows into a near-sine tail; the volume envelope decays it.
+            const bool bell = preset == "bell", pluck = preset == "pluck";
+            a.period = 168;
+            a.attackCycles = bell ? 120 : 90;
+            a.loopCycles = 24;
+            a.detune = pluck ? 0 : 1;
+            a.detuneMix = pluck ? 0 : 0.12;
+            a.amp = [bell, pluck](int k, double t, double) {
+                if (pluck) return Saw(k) * std::exp(-t * (k - 1) * 9.0) * (k == 1 ? 1.0 : 1.3);
+                if (bell) return (k == 1 ? 1.0 : k == 2 ? 0.2 : k == 4 ? 0.55 * std::exp(-t / 0.25) : k == 7 ? 0.3 * std::exp(-t / 0.12) : 0.0);
+                return (k == 1 ? 1.0 : k == 2 ? 0.35 * std::exp(-t / 0.4) + 0.08 : k == 3 ? 0.25 * std::exp(-t / 0.15) :
+                        k <= 8 ? 0.4 / k * std::exp(-t / 0.03) : 0.0);
+            };
+            if (pluck) ins.volumeEnvelope = Envelope({{0, 64}, {10, 40}, {30, 22}, {80, 8}, {140, 0}}, -1);
+            else if (bell) ins.volumeEnvelope = Envelope({{0, 64}, {20, 42}, {80, 22}, {200, 6}, {300, 0}}, -1);
+            else ins.volumeEnvelope = Envelope({{0, 64}, {16, 48}, {60, 30}, {160, 14}, {280, 0}}, 3);
+            ins.fadeout = 900;
+        } else if (preset == "organ") {
+            a.period = 168;
+            a.loopCycles = 100;
+            a.detune = 1;
+            a.detuneMix = 0.3;
+            a.amp = [](int k, double, double lp) {
+                const double leslie = 0.5 + 0.5 * std::sin(2 * kPi * lp);
+                return k == 1 ? 1.0 : k == 2 ? 0.55 : k == 3 ? 0.3 + 0.1 * leslie : k == 4 ? 0.25 : k == 6 ? 0.12 * leslie : k == 8 ? 0.1 : 0.0;
+            };
+            ins.volumeEnvelope = Envelope({{0, 0}, {1, 60}, {10, 52}}, 2);
+            ins.fadeout = 2000;
+        } else {
+            return false;
+        }
+        // Two key zones, each band-limited for the highest note it plays: the low one keeps its
+        // brightness, the high one stays free of aliasing.
+        const int split = 66;
+        const bool twoZones = top > split;
+        ins.keymap.assign(96, 0);
+        // A zone that keeps few partials needs no high sample rate: divide rate and period alike.
+        auto zone = [&a, octaves](int topNote, const std::string& name) {
+            Additive z = a;
+            z.maxSoundingHz = NoteHz(topNote, octaves);
+            for (int d : {4, 2}) {
+                if (z.period % d == 0 && d < z.period * z.maxSoundingHz / 37800.0) {
+                    z.rate /= d;
+                    z.period /= d;
+                    break;
+                }
+            }
+            return Render(z, name.c_str(), octaves);
+        };
+        ins.samples.push_back(zone(twoZones ? split : top, preset));
+        if (twoZones) {
+            ins.samples.push_back(zone(top, preset + " high"));
+            for (int n = split + 1; n <= 96; ++n) ins.keymap[n - 1] = 1;
+        }
+        *out = ins;
+        return true;
+    }
+    // Drums: sound at their own rate when played at the root note.
+    s.relativeNote -= root - 49;
+    ins.samples.push_back(s);
+    *out = ins;
+    return true;
+}
