@@ -13,6 +13,7 @@
 #include "display/runtime.h"
 #include "intro/intro.h"
 #include "magazine/magazine.h"
+#include "magazine/skins.h"
 #include "music/module_player.h"
 #include "sid/sid_player.h"
 
@@ -105,13 +106,7 @@ void MagazinePhase() {
         ScrollByWheel();
         HandleButtons();
         HandleMenuClicks();
-        CopyBackground();
-        DrawButtons();
-        DrawMenu();
-        DrawPageDecorations(chapterView.topLine);
-        DrawPageText(chapterView.topLine);
-        if (!MuteButtonActive()) UpdateAndDrawSpectrum();
-        DrawStatusTicker();
+        RedrawPage();  // background, buttons, menu, page rules and text, analyser, ticker
         if (chapterView.lineCount <= 32) {
             chapterView.scrollOffset = 5;
         } else {
