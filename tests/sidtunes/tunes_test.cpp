@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -230,5 +231,30 @@ TEST(SidTuneLoop, VoicesRepeatExactlyAfterNinetySecondsOrMore) {
         ASSERT_NE(period, 0) << "no repeat found: the voices drift apart";
         std::printf("tune %2d repeats every %.1f s\n", k, period / 50.0);
         EXPECT_GE(period, 90 * 50) << "repeats after " << period / 50.0 << " s";
+    }
+}
+
+// The committed files are what the song sources build. Needs cc65 and Python, which the normal
+// build does not, so it is skipped where they are missing.
+TEST(SidTuneSources, RebuildGivesTheCommittedFiles) {
+    if (std::system("command -v ca65 >/dev/null 2>&1 && command -v ld65 >/dev/null 2>&1 && "
+                    "command -v python3 >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "cc65 or python3 not installed";
+    }
+    const std::string out = std::string(VQM_BINARY_DIR) + "/sidtunes_rebuild";
+    const std::string cmd = "python3 " + std::string(VQM_SOURCE_DIR) + "/tools/sidtunes/songc.py --out " + out +
+                            " >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    for (int k = 1; k <= 12; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/tune%02d.sid", k);
+        FILE* f = std::fopen((out + name).c_str(), "rb");
+        ASSERT_NE(f, nullptr) << name;
+        std::vector<unsigned char> built(70000);
+        built.resize(std::fread(built.data(), 1, built.size(), f));
+        std::fclose(f);
+        const Blob b = SidTuneImage(k);
+        EXPECT_TRUE(built.size() == b.size && std::memcmp(built.data(), b.data, b.size) == 0)
+            << name << " differs from its song source";
     }
 }

@@ -3,6 +3,7 @@
 
     python3 tools/sidtunes/songc.py            # all twelve, into content/data/sid/
     python3 tools/sidtunes/songc.py 3 8        # only tunes 3 and 8
+    python3 tools/sidtunes/songc.py --out DIR  # somewhere else
 
 The song format is described in tools/sidtunes/README.md.
 """
@@ -684,6 +685,10 @@ def build(song_path, out_dir, composer, titles, keep=None):
 def main(argv):
     composer, titles = read_credits()
     out_dir = os.path.join(ROOT, 'content', 'data', 'sid')
+    if '--out' in argv:
+        i = argv.index('--out')
+        out_dir = argv[i + 1]
+        argv = argv[:i] + argv[i + 2:]
     os.makedirs(out_dir, exist_ok=True)
     wanted = [int(a) for a in argv] or list(range(1, 13))
     try:
