@@ -149,6 +149,8 @@ void ModulePlay() {
     if (!loaded) return;
     ModuleStop();
     if (xmp_start_player(context, kModuleRate, 0) != 0) return;
+    // Spline interpolation: the synthesised samples are often played well above their rate.
+    xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
     ResetMixState();
     if (!output || !output->open()) {
         xmp_end_player(context);
