@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "content/chapter_view.h"
 #include "content/program_state.h"
@@ -34,6 +40,165 @@ int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 inline std::uint32_t CellColour(const std::uint32_t* variantColumn, std::int32_t p) {
     return variantColumn[(p & 0xFF) * kColourVariants];
 }
+
+// One row of a glyph. The full-width form has a fixed trip count so that it unrolls; the
+// transparent one selects instead of branching, as ink and gaps alternate unpredictably.
+template <bool kOpaque>
+[[gnu::always_inline]] inline void GlyphRow(const std::int32_t* __restrict src, std::uint32_t* __restrict dst,
+                     const std::uint32_t* __restrict colours, int gx0, int gx1) {
+    if (gx0 == 0 && gx1 == kGlyphWidth - 1) {
+        if (!kOpaque) {
+            // Blank rows (above and below the letters, all of a space) cost only the test.
+            std::int32_t any = 0;
+            for (int gx = 0; gx < kGlyphWidth; ++gx) any |= src[gx];
+            if (any == 0) return;
+        }
+#pragma GCC unroll 9
+        for (int gx = 0; gx < kGlyphWidth; ++gx) {
+            const std::int32_t p = src[gx];
+            const std::uint32_t c = CellColour(colours, p);
+            dst[gx] = (kOpaque || p != 0) ? c : dst[gx];
+        }
+        return;
+    }
+    for (int gx = gx0; gx <= gx1; ++gx) {
+        const std::int32_t p = src[gx];
+        const std::uint32_t c = CellColour(colours, p);
+        dst[gx] = (kOpaque || p != 0) ? c : dst[gx];
+    }
+}
+
+// The rainbow's colours depend only on animationClock + i, so every rainbow rule of one frame
+// shares them: they are worked out once per clock value.
+struct RainbowColours {
+    double clock = std::nan("");
+    int count = 0;  // entries 0..count - 1 are valid for `clock`
+    std::uint32_t middle[1024];
+    std::uint32_t edge[1024];
+};
+RainbowColours rainbow;
+
+// Round to nearest, an exact half to even, without a library call (valid far beyond 0..255).
+inline int NearestFast(double v) {
+    const double magic = 6755399441055744.0;  // 1.5 × 2^52: the sum keeps no fraction bits
+    return static_cast<int>((v + magic) - magic);
+}
+
+// sin(f × t + phase) for t = clock + i, by angle addition on sin and cos of f × i from a table:
+// three table reads per channel instead of a sine per pixel.
+struct RainbowSines {
+    static constexpr double kFrequency[3] = {0.01, 0.012, 0.013};
+    static constexpr double kPhase[3] = {0, 0.96, 2.47};
+    double sinStep[3][1024];
+    double cosStep[3][1024];
+    RainbowSines() {
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < 1024; ++i) {
+                sinStep[ch][i] = std::sin(kFrequency[ch] * i);
+                cosStep[ch][i] = std::cos(kFrequency[ch] * i);
+            }
+    }
+};
+const RainbowSines& Sines() {
+    static const RainbowSines sines;
+    return sines;
+}
+
+void RainbowAt(double t, std::uint32_t* middle, std::uint32_t* edge) {
+    // Both rows use the same three sines, scaled differently.
+    const double sr = std::sin(0.01 * t);
+    const double sg = std::sin(0.012 * t + 0.96);
+    const double sb = std::sin(0.013 * t + 2.47);
+    *middle = static_cast<std::uint32_t>(Nearest(124 * sr + 125) * 65536 + Nearest(124 * sg + 125) * 256 +
+                                         Nearest(124 * sb + 125));
+    *edge = static_cast<std::uint32_t>(Nearest(64 * sr + 65) * 65536 + Nearest(64 * sg + 65) * 256 +
+                                       Nearest(64 * sb + 65));
+}
+
+// Colours of rainbow pixels 0..last at the current clock (last < 1024).
+const RainbowColours& RainbowUpTo(int last) {
+    if (!(rainbow.clock == animationClock)) {
+        rainbow.clock = animationClock;
+        rainbow.count = 0;
+    }
+    if (rainbow.count > last) return rainbow;
+    const RainbowSines& s = Sines();
+    double sinBase[3], cosBase[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        const double a = RainbowSines::kFrequency[ch] * animationClock + RainbowSines::kPhase[ch];
+        sinBase[ch] = std::sin(a);
+        cosBase[ch] = std::cos(a);
+    }
+    for (int i = rainbow.count; i <= last; ++i) {
+        int mid = 0, edge = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            const double v = sinBase[ch] * s.cosStep[ch][i] + cosBase[ch] * s.sinStep[ch][i];
+            mid = mid * 256 + NearestFast(124 * v + 125);
+            edge = edge * 256 + NearestFast(64 * v + 65);
+        }
+        rainbow.middle[i] = static_cast<std::uint32_t>(mid);
+        rainbow.edge[i] = static_cast<std::uint32_t>(edge);
+    }
+    rainbow.count = last + 1;
+    return rainbow;
+}
+
+// A page draws up to 33 × 81 cells a frame from a few hundred distinct (face, code, variant)
+// combinations: each is coloured once per page draw, through the same two table reads per pixel,
+// and then copied. Colouring afresh on every draw keeps the page true to the tables as they are.
+struct CellImage {
+    std::uint32_t colour[kGlyphHeight][kGlyphWidth];
+    std::uint32_t ink[kGlyphHeight][kGlyphWidth];  // all ones where the strip value is not 0
+    bool anyInk;
+};
+constexpr int kGlyphCodes = 224;  // 32..255
+constexpr int kCellKeys = 2 * kGlyphCodes * kColourVariants;
+
+struct CellCache {
+    std::unique_ptr<CellImage[]> images;     // by key, filled on first use in a draw
+    std::unique_ptr<std::uint32_t[]> stamp;  // the draw that filled each image
+    std::uint32_t generation = 0;
+};
+CellCache cellCache;
+
+void BeginPageCells() {
+    CellCache& c = cellCache;
+    if (!c.images) {
+        c.images.reset(new CellImage[kCellKeys]);
+        c.stamp.reset(new std::uint32_t[kCellKeys]());
+    }
+    if (++c.generation == 0) {
+        std::memset(c.stamp.get(), 0, sizeof(std::uint32_t) * kCellKeys);
+        c.generation = 1;
+    }
+}
+
+// code 32..255, face 1..2, variant 1..31.
+const CellImage& PageCell(int code, int face, int variant) {
+    CellCache& c = cellCache;
+    const int key = ((face - 1) * kGlyphCodes + (code - 32)) * kColourVariants + (variant - 1);
+    CellImage& image = c.images[key];
+    if (c.stamp[key] == c.generation) return image;
+    c.stamp[key] = c.generation;
+    const std::uint32_t* colours = colourVariantTable + (variant - 1);
+    const int col = kGlyphWidth * (code - 32) + 1;
+    const int base = FaceBaseRow(face);
+    bool anyInk = false;
+    for (int gy = 0; gy < kGlyphHeight; ++gy) {
+        const std::int32_t* src = glyphSourceImage + (base + gy) * kGlyphStripWidth + col;
+        for (int gx = 0; gx < kGlyphWidth; ++gx) {
+            image.colour[gy][gx] = CellColour(colours, src[gx]);
+            image.ink[gy][gx] = src[gx] != 0 ? 0xFFFFFFFFu : 0u;
+            anyInk = anyInk || src[gx] != 0;
+        }
+    }
+    image.anyInk = anyInk;
+    return image;
+}
+
+bool DrawableCell(int code, int face, int variant) {
+    return code >= 32 && (face == 1 || face == 2) && variant >= 1 && variant <= kColourVariants;
+}
 }  // namespace
 
 void BlendBox(int x, int y, int w, int h, int alpha, int red, int green, int blue) {
@@ -50,9 +215,30 @@ void BlendBox(int x, int y, int w, int h, int alpha, int red, int green, int blu
     const std::uint32_t na = 256 - a;
     const std::uint32_t srcRb = (colour & 0xFF00FF) * a;
     const std::uint32_t srcG = (colour & 0xFF00) * a;
+#if defined(__SSE2__)
+    // The same packed arithmetic four pixels at a time: red and blue, and green, sit in
+    // 16-bit lanes where neither product nor sum can reach the next lane.
+    const __m128i naLanes = _mm_set1_epi16(static_cast<short>(na));
+    const __m128i srcRbLanes = _mm_set1_epi32(static_cast<int>(srcRb));
+    const __m128i srcGLanes = _mm_set1_epi32(static_cast<int>(((colour >> 8) & 0xFF) * a));
+    const __m128i rbMask = _mm_set1_epi32(0x00FF00FF);
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    const __m128i greenMask = _mm_set1_epi32(0xFF00);
+#endif
     for (int row = y0; row <= y1; ++row) {
         std::uint32_t* __restrict dst = frameBuffer + row * kFrameWidth;
-        for (int col = x0; col <= x1; ++col) {
+        int col = x0;
+#if defined(__SSE2__)
+        for (; col + 3 <= x1; col += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + col));
+            const __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(p, rbMask), naLanes), srcRbLanes);
+            const __m128i g = _mm_add_epi16(
+                _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(p, 8), lowByte), naLanes), srcGLanes);
+            const __m128i out = _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(g, greenMask));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + col), out);
+        }
+#endif
+        for (; col <= x1; ++col) {
             const std::uint32_t p = dst[col];
             const std::uint32_t rb = (srcRb + (p & 0xFF00FF) * na) & 0xFF00FF00u;
             const std::uint32_t g = (srcG + (p & 0xFF00) * na) & 0xFF0000u;
@@ -79,16 +265,17 @@ void DrawRule(int y, int x, int width, int kind) {
     const bool below = y + 1 >= 0 && y + 1 < kFrameHeight;
     const int i0 = std::max(0, -x);
     const int i1 = std::min(width, kFrameWidth - 1 - x);
+    if (i0 > i1) return;
+    const int cached = std::min(i1, 1023);
+    const RainbowColours& colours = RainbowUpTo(cached);
     for (int i = i0; i <= i1; ++i) {
-        const double t = animationClock + i;
-        // Both rows use the same three sines, scaled differently.
-        const double sr = std::sin(0.01 * t);
-        const double sg = std::sin(0.012 * t + 0.96);
-        const double sb = std::sin(0.013 * t + 2.47);
-        const std::uint32_t mid = static_cast<std::uint32_t>(Nearest(124 * sr + 125) * 65536 +
-                                                             Nearest(124 * sg + 125) * 256 + Nearest(124 * sb + 125));
-        const std::uint32_t edge = static_cast<std::uint32_t>(Nearest(64 * sr + 65) * 65536 +
-                                                              Nearest(64 * sg + 65) * 256 + Nearest(64 * sb + 65));
+        std::uint32_t mid, edge;
+        if (i <= cached) {
+            mid = colours.middle[i];
+            edge = colours.edge[i];
+        } else {
+            RainbowAt(animationClock + i, &mid, &edge);
+        }
         const int px = x + i;
         if (above) frameBuffer[(y - 1) * kFrameWidth + px] = edge;
         if (middle) frameBuffer[y * kFrameWidth + px] = mid;
@@ -96,7 +283,8 @@ void DrawRule(int y, int x, int width, int kind) {
     }
 }
 
-void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
+// Table lookups per pixel do not vectorise without gathers; the emulated ones are slower than plain code.
+[[gnu::optimize("no-tree-vectorize")]] void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
                int face, int variant) {
     if (face != 1 && face != 2) return;
     if (variant < 1 || variant > kColourVariants) return;
@@ -113,14 +301,11 @@ void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int
     for (int gy = gy0; gy <= gy1; ++gy) {
         const std::int32_t* __restrict src = glyphSourceImage + (base + gy) * kGlyphStripWidth + col;
         std::uint32_t* __restrict dst = frameBuffer + (y + gy) * kFrameWidth + x;
-        for (int gx = gx0; gx <= gx1; ++gx) {
-            const std::int32_t p = src[gx];
-            if (p != 0) dst[gx] = CellColour(colours, p);
-        }
+        GlyphRow<false>(src, dst, colours, gx0, gx1);
     }
 }
 
-void DrawGlyphOpaque(std::uint8_t code, int x, int y, int face, int variant) {
+[[gnu::optimize("no-tree-vectorize")]] void DrawGlyphOpaque(std::uint8_t code, int x, int y, int face, int variant) {
     if (face != 1 && face != 2) return;
     if (variant < 1 || variant > kColourVariants) return;
     const int d = code - 32;
@@ -137,7 +322,7 @@ void DrawGlyphOpaque(std::uint8_t code, int x, int y, int face, int variant) {
     for (int gy = gy0; gy <= gy1; ++gy) {
         const std::int32_t* __restrict src = glyphSourceImage + (base + gy) * kGlyphStripWidth + col;
         std::uint32_t* __restrict dst = frameBuffer + (y + gy) * kFrameWidth + x;
-        for (int gx = gx0; gx <= gx1; ++gx) dst[gx] = CellColour(colours, src[gx]);
+        GlyphRow<true>(src, dst, colours, gx0, gx1);
     }
 }
 
@@ -164,6 +349,7 @@ void DrawPageDecorations(int top) {
 void DrawPageText(int top) {
     const int clipBottom = activeSkin == 2 ? 570 : 569;
     const int lastLine = std::min(chapterView.lineCount, kViewLines);
+    BeginPageCells();
     for (int r = 0; r < kPageRows; ++r) {
         const int line = top + r;
         if (line < 0 || line >= lastLine) continue;
@@ -172,15 +358,37 @@ void DrawPageText(int top) {
         const std::uint8_t* chars = chapterView.chars[line];
         const std::uint8_t* faces = chapterView.font[line];
         const std::uint8_t* variants = chapterView.colour[line];
-        if (r > 0 && r < 31 && chapterView.kind[line] == "0") {
+        // Cells are looked up once per row, then drawn pixel row by pixel row, left to right,
+        // so that the frame is written in long runs.
+        const CellImage* cells[kPageColumns];
+        const bool opaque = r > 0 && r < 31 && chapterView.kind[line] == "0";
+        int used = 0;
+        for (int c = 0; c < kPageColumns; ++c) {
+            cells[c] = nullptr;
+            // Opaque cells leave the background under the space and anything below it.
+            if (opaque ? chars[c] <= ' ' : chars[c] < ' ') continue;
+            if (!DrawableCell(chars[c], faces[c], variants[c])) continue;
+            const CellImage& cell = PageCell(chars[c], faces[c], variants[c]);
+            if (!opaque && !cell.anyInk) continue;
+            cells[c] = &cell;
+            ++used;
+        }
+        if (used == 0) continue;
+        const int gy0 = std::max(0, kOpaqueClipTop - y);
+        const int gy1 = std::min(kGlyphHeight - 1, (opaque ? kOpaqueClipBottom : clipBottom) - y);
+        for (int gy = gy0; gy <= gy1; ++gy) {
+            std::uint32_t* rowStart = frameBuffer + (y + gy) * kFrameWidth + 23;
             for (int c = 0; c < kPageColumns; ++c) {
-                if (chars[c] <= ' ') continue;
-                DrawGlyphOpaque(chars[c], 23 + kGlyphWidth * c, y, faces[c], variants[c]);
-            }
-        } else {
-            for (int c = 0; c < kPageColumns; ++c) {
-                if (chars[c] < ' ') continue;
-                DrawGlyph(chars[c], 23 + kGlyphWidth * c, y, 0, 800, kOpaqueClipTop, clipBottom, faces[c], variants[c]);
+                const CellImage* cell = cells[c];
+                if (!cell) continue;
+                std::uint32_t* __restrict dst = rowStart + kGlyphWidth * c;
+                if (opaque) {
+                    std::memcpy(dst, cell->colour[gy], sizeof cell->colour[gy]);
+                } else {
+                    // Transparent: the rule drawn before shows between the glyph pixels.
+                    for (int gx = 0; gx < kGlyphWidth; ++gx)
+                        dst[gx] = (cell->colour[gy][gx] & cell->ink[gy][gx]) | (dst[gx] & ~cell->ink[gy][gx]);
+                }
             }
         }
     }

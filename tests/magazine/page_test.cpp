@@ -44,6 +44,27 @@ TEST_F(PageTest, BlendBoxChannelsAndCoverage) {
     EXPECT_EQ(ChangedIn(148, 393, 60, 70, 0), 246 * 11);
 }
 
+TEST_F(PageTest, BlendBoxMatchesTheChannelFormulaAcrossWideBoxes) {
+    // Each channel becomes (source × alpha + destination × (256 − alpha)) div 256, for every
+    // pixel of a wide box (the runs of four and the ragged ends alike).
+    for (int alpha : {0, 1, 60, 95, 125, 127}) {
+        for (int i = 0; i < kFramePixels; ++i) frameBuffer[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+        std::vector<std::uint32_t> before(frameBuffer, frameBuffer + kFramePixels);
+        BlendBox(101, 50, 244, 3, alpha, 200, 17, 255);
+        for (int y = 50; y <= 53; ++y) {
+            for (int x = 101; x <= 345; ++x) {
+                const std::uint32_t d = before[y * 800 + x];
+                auto mix = [&](int s, int shift) { return ((s * alpha + int((d >> shift) & 0xFF) * (256 - alpha)) / 256) << shift; };
+                const std::uint32_t expected = static_cast<std::uint32_t>(mix(200, 16) | mix(17, 8) | mix(255, 0));
+                ASSERT_EQ(Pixel(x, y), expected) << "alpha " << alpha << " at " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(Pixel(100, 50), before[50 * 800 + 100]);
+        EXPECT_EQ(Pixel(346, 50), before[50 * 800 + 346]);
+        EXPECT_EQ(Pixel(200, 54), before[54 * 800 + 200]);
+    }
+}
+
 TEST_F(PageTest, BlendBoxStaysInsideTheFrame) {
     FillFrame(0);
     BlendBox(790, 590, 50, 50, 125, 255, 255, 255);

@@ -1,0 +1,54 @@
+// One magazine frame's drawing, over a full page of chapter 4 (the release statistics).
+#include <benchmark/benchmark.h>
+
+#include "content/assets.h"
+#include "content/chapter_view.h"
+#include "content/content_table.h"
+#include "content/program_state.h"
+#include "display/frame.h"
+#include "intro/intro.h"
+#include "magazine/magazine.h"
+
+namespace {
+void PrepareMagazine() {
+    ResetProgramState();
+    ResetIntegerBlock();
+    BuildContentTable();
+    LoadChapter(4);
+    BuildStatusTexts();
+    SetUpMenu();
+    BuildSkinTables();
+    BuildTextColours();
+    BuildPointer();
+    FillSpectrumRamps();
+    ResetWheelReadings();
+    ReadButtonTable();
+    SetUpSpectrum();
+    BuildBackgrounds(0, 0, 799, 599, 0, 0);
+    // Somewhere in the middle, so that every one of the 33 rows holds a line.
+    chapterView.topLine = chapterView.lineCount > 66 ? chapterView.lineCount / 2 : 0;
+    chapterView.scrollOffset = 6;
+    mouseSnapshot = {500, 300, 0, 0};
+}
+}  // namespace
+
+static void BM_MagazineFrame(benchmark::State& state) {
+    PrepareMagazine();
+    for (auto _ : state) {
+        CopyBackground();
+        DrawButtons();
+        DrawMenu();
+        DrawPageDecorations(chapterView.topLine);
+        DrawPageText(chapterView.topLine);
+        if (!MuteButtonActive()) UpdateAndDrawSpectrum();
+        DrawStatusTicker();
+        DrawScrollbarThumb();
+        HandleScrollbarDrag();
+        DrawPointer(mouseSnapshot.x, mouseSnapshot.y);
+        animationClock += 4;  // one 60 Hz frame
+        benchmark::DoNotOptimize(frameBuffer);
+        benchmark::ClobberMemory();
+    }
+    state.counters["lines"] = chapterView.lineCount;
+}
+BENCHMARK(BM_MagazineFrame);
