@@ -79,9 +79,11 @@ TEST_F(Issue, EditorialAfterLoading) {
 
 // House rules every chapter keeps; a failure names the file and line to fix.
 TEST_F(Issue, Lint) {
+    std::set<char> colours;
     for (int c = 1; c <= textsrc::kChapters; ++c) {
         const std::vector<textsrc::Row> rows = ReadSource(c);
         const std::string file = textsrc::ChapterFileName(c);
+        int blankRun = 0;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const textsrc::Row& r = rows[i];
             const std::string where = file + ":" + std::to_string(i + 1) + ": ";
@@ -98,7 +100,18 @@ TEST_F(Issue, Lint) {
             }
             EXPECT_TRUE(r.kind != "3" && r.kind != "7" && r.kind != "9") << where << "kind " << r.kind << " is not used";
             EXPECT_TRUE(r.text.empty() || r.text.back() != ' ') << where << "trailing blanks";
+            // A run of blank lines is padding, not layout.
+            const bool blank = r.kind == "0" && r.text.find_first_not_of(' ') == std::string::npos;
+            blankRun = blank ? blankRun + 1 : 0;
+            EXPECT_LT(blankRun, 3) << where << "more than two blank lines in a row";
+            for (std::size_t k = 0; k < r.text.size() && k < 80; ++k) {
+                if (r.text[k] != ' ') colours.insert(r.colour[k]);
+            }
         }
+    }
+    // The issue shows every colour of the palette but black somewhere.
+    for (char code : std::string("123456789ABCDEFGHIJKLMNOPQRSTU")) {
+        EXPECT_TRUE(colours.count(code)) << "colour " << code << " is used nowhere in the issue";
     }
 }
 

@@ -583,7 +583,7 @@ def chapter9(f):
         pts = sum(p["points"] for p in mine)
         filled, track = bar(pts, top, 15)
         out.append(t.row([("E1", str(r)), ("T1", g["name"]), ("S1", short_month(g["founded"])),
-                          ("21", str(len(mine))), ("21", str(pts)), ("K1", str(gotm.get(g["name"], 0)) if gotm.get(g["name"]) else "\u00b7"),
+                          ("21", str(len(mine))), ("21", str(pts)), (("K1", str(gotm[g["name"]])) if gotm.get(g["name"]) else ("L1", "\u00b7")),
                           ("41" if r <= 3 else "N1", filled, track)]))
     out += [t.bottom(), blank(), rainbow(), line(0, HEAD, " YEAR BY YEAR")]
     t2 = Table([("Year", 4, "<"), ("Months", 6, ">"), ("Releases", 8, ">"), ("Groups", 6, ">"), ("Sheets", 6, ">"),
