@@ -360,10 +360,13 @@ private:
                 if (!n) Fail(s_.line, "bad note " + token);
                 cell.note = static_cast<std::uint8_t>(n);
                 if (!slide) cell.instrument = static_cast<std::uint8_t>(Voice("lead"));
-                if (slide) cell.effect = 3, cell.param = 0x18;
+                if (slide) cell.effect = 3, cell.param = 0x04;  // about one row from note to note
                 for (std::size_t m = 0; m < mods.size(); ++m) {
-                    if (mods[m] == 'v')  // vibrato from the note's second row on
-                        for (int k = 2; k < length; ++k) lead[row + k].effect = 4, lead[row + k].param = 0x63;
+                    if (mods[m] == 'v') {  // vibrato from the note's third row on
+                        // Depth is in Amiga periods, so high notes swing wider: halve it up there.
+                        const std::uint8_t param = n <= 64 ? 0x52 : 0x51;
+                        for (int k = 2; k < length; ++k) lead[row + k].effect = 4, lead[row + k].param = param;
+                    }
                     if (mods[m] == 'd')  // fade over the note
                         for (int k = 1; k < length; ++k) lead[row + k].effect = 0xA, lead[row + k].param = 0x02;
                     if (mods[m] == 'q') cell.volume = Volume(40);

@@ -58,6 +58,15 @@ void RemoveDcAndNormalise(std::vector<float>& d, double peak) {
     for (float& v : d) v = static_cast<float>(v * peak / top);
 }
 
+// One-shot sounds end in silence, whatever their decay left: a raised-cosine fade over the tail.
+void FadeTail(std::vector<float>& d, double fraction) {
+    const std::size_t n = d.size(), start = static_cast<std::size_t>(n * (1.0 - fraction));
+    for (std::size_t i = start; i < n; ++i) {
+        const double x = static_cast<double>(i - start) / std::max<std::size_t>(n - start, 1);
+        d[i] = static_cast<float>(d[i] * 0.5 * (1.0 + std::cos(kPi * x)));
+    }
+}
+
 // Drums keep their pitch: rate and root give the relative note and finetune that play the
 // sample at its own rate on the root note.
 void TuneToRate(XmSample& s, double rate, int root) {
@@ -241,6 +250,11 @@ XmSample Render(const Additive& a, const char* name, int octaves) {
         }
     }
     RemoveDcAndNormalise(s.data, 0.9);
+    // A sample with an onset before its loop starts from silence (2 ms), so notes do not click.
+    if (a.attackCycles > 0) {
+        const int ramp = std::min(loopStart, static_cast<int>(a.rate * 0.002));
+        for (int i = 0; i < ramp; ++i) s.data[i] *= static_cast<float>(i) / ramp;
+    }
     s.loopStart = loopStart;
     s.loopLength = static_cast<int>(loopLength);
     TuneToPitch(s, a.rate, f0, octaves);
@@ -297,18 +311,22 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
             ins.volumeEnvelope = Envelope({{0, 64}, {6, 52}, {30, 40}, {60, 34}}, 3);
             ins.fadeout = 2400;
         } else if (preset == "lead") {
-            // Pulse whose width breathes once per loop.
-            a.period = 168;
+            // Pulse whose width breathes once per loop. The melodic voices keep 42 frames a cycle
+            // (at most 20 partials), which keeps their relative note low: vibrato and slides work
+            // in Amiga periods and would swing far wider on a sample stored at a higher rate.
+            a.rate = 11025;
+            a.period = 42;
             a.attackCycles = 0;
             a.loopCycles = 64;
             a.amp = [](int k, double, double lp) { return Pulse(k, 0.5 - 0.32 * (0.5 + 0.5 * std::sin(2 * kPi * lp))); };
             ins.volumeEnvelope = Envelope({{0, 0}, {2, 64}, {10, 50}, {40, 44}}, 3);
             ins.fadeout = 1500;
             ins.vibratoSweep = 80;  // delayed: long notes start to sing after a second or so
-            ins.vibratoDepth = 2;
+            ins.vibratoDepth = 3;
             ins.vibratoRate = 28;
         } else if (preset == "sawlead") {
-            a.period = 168;
+            a.rate = 11025;
+            a.period = 42;
             a.loopCycles = 80;
             a.detune = 1;
             a.detuneMix = 0.5;
@@ -316,7 +334,7 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
             ins.volumeEnvelope = Envelope({{0, 0}, {2, 64}, {14, 48}, {50, 40}}, 3);
             ins.fadeout = 1200;
             ins.vibratoSweep = 80;
-            ins.vibratoDepth = 2;
+            ins.vibratoDepth = 3;
             ins.vibratoRate = 26;
         } else if (preset == "pad_major" || preset == "pad_minor") {
             // Three detuned chord tones in one sample: the harmony channel plays whole chords.
@@ -337,12 +355,13 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
             a.period = 168;
             a.loopCycles = 4;
             a.amp = [](int k, double, double) { return Pulse(k, 0.25); };
-            ins.volumeEnvelope = Envelope({{0, 64}, {8, 44}, {40, 30}}, 2);
+            ins.volumeEnvelope = Envelope({{0, 0}, {1, 64}, {8, 44}, {40, 30}}, 3);
             ins.fadeout = 3000;
         } else if (preset == "epiano" || preset == "bell" || preset == "pluck") {
             // A bright strike that mellows into a near-sine tail; the volume envelope decays it.
             const bool bell = preset == "bell", pluck = preset == "pluck";
-            a.period = 168;
+            a.rate = 11025;
+            a.period = 42;
             a.attackCycles = bell ? 120 : 90;
             a.loopCycles = 24;
             a.detune = pluck ? 0 : 1;
@@ -358,7 +377,8 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
             else ins.volumeEnvelope = Envelope({{0, 64}, {16, 48}, {60, 30}, {160, 14}, {280, 0}}, 3);
             ins.fadeout = 900;
         } else if (preset == "organ") {
-            a.period = 168;
+            a.rate = 11025;
+            a.period = 42;
             a.loopCycles = 100;
             a.detune = 1;
             a.detuneMix = 0.3;
@@ -376,17 +396,19 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
         const int split = 66;
         const bool twoZones = top > split;
         ins.keymap.assign(96, 0);
-        // A zone that keeps few partials needs no high sample rate: divide rate and period alike.
+        // Few partials need no high sample rate: divide rate and period alike. Both zones share
+        // the low zone's rate, so effects in period units (vibrato, slides) act alike on both.
+        const double lowTopHz = NoteHz(twoZones ? split : top, octaves);
+        for (int d : {4, 2}) {
+            if (a.period % d == 0 && d < a.period * lowTopHz / 37800.0) {
+                a.rate /= d;
+                a.period /= d;
+                break;
+            }
+        }
         auto zone = [&a, octaves](int topNote, const std::string& name) {
             Additive z = a;
             z.maxSoundingHz = NoteHz(topNote, octaves);
-            for (int d : {4, 2}) {
-                if (z.period % d == 0 && d < z.period * z.maxSoundingHz / 37800.0) {
-                    z.rate /= d;
-                    z.period /= d;
-                    break;
-                }
-            }
             return Render(z, name.c_str(), octaves);
         };
         ins.samples.push_back(zone(twoZones ? split : top, preset));
@@ -397,6 +419,7 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
         *out = ins;
         return true;
     }
+    FadeTail(s.data, 0.3);
     // Drums: sound at their own rate when played at the root note.
     s.relativeNote -= root - 49;
     ins.samples.push_back(s);
