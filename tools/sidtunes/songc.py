@@ -645,6 +645,8 @@ def build(song_path, out_dir, composer, titles, keep=None):
     load = song.load
     if song.play == 'irq' and load < 0x0400:
         raise SongError("an interrupt-driven tune must not overlap the vector at $0314")
+    if 0xD000 <= load < 0xE000 or load < 0x0200:
+        raise SongError("load address must avoid the I/O area, the zero page and the stack")
     limit = 0xD000 if load < 0xD000 else 0x10000
     work = tempfile.mkdtemp(prefix='sidtune')
     try:
