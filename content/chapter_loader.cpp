@@ -68,15 +68,14 @@ int LineKindValue(const std::string& kind) {
 void LoadChapter(int c) {
     ChapterView& v = chapterView;
     v.lineCount = kViewLines - 1;
-    bool markerSeen = false;
     for (int line = 0; line < kViewLines; ++line) {
-        const ContentCell cell = ContentAt(line, c);
+        ContentCell cell = ContentAt(line, c);
         if (cell.text.substr(0, kEndMarker.size()) == kEndMarker) {
-            // The first marker ends the chapter. A later one must not move the end past it, or
-            // the first marker's row, which keeps the previous chapter's line, would be shown.
-            if (!markerSeen) v.lineCount = line;
-            markerSeen = true;
-            continue;
+            // The last marker sets the length. Its row is never shown as text, but the page
+            // still draws the rule of the row below the last line, so the row is emptied rather
+            // than left holding a line (and its rule) of the chapter opened before.
+            v.lineCount = line;
+            cell = ContentCell{};
         }
         std::uint8_t* chars = v.chars[line];
         chars[0] = kEmptyCell;

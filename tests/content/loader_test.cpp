@@ -115,7 +115,7 @@ TEST_F(Loader, EndMarkers) {
     const Case cases[] = {
         {"marker at line 0", {"<END>", "text after it"}, 0},
         {"marker with more text", {"", "a", "<END> of the chapter", "b"}, 2},
-        {"several markers: the first ends the chapter", {"", "<END>", "x", "<END>", "y"}, 1},
+        {"several markers: the last sets the length", {"", "<END>", "x", "<END>", "y"}, 3},
         {"a near miss is text", {"<END", "<end>", " <END>", "<EN>D"}, kViewLines - 1},
         {"no marker at all", {"", "only text"}, kViewLines - 1},
         {"no lines at all", {}, kViewLines - 1},
@@ -128,9 +128,9 @@ TEST_F(Loader, EndMarkers) {
     }
 }
 
-TEST_F(Loader, LeavesTheMarkerRowAndResetsThePosition) {
+TEST_F(Loader, ReplacesEveryRowAndResetsThePosition) {
     Chapter first;
-    for (int i = 0; i < 40; ++i) first.Add("line " + std::to_string(i), std::string(80, 'M'), std::string(80, '2'), "4");
+    for (int i = 0; i < 40; ++i) first.Add("line " + std::to_string(i), std::string(80, 'M'), std::string(80, '2'), "2");
     first.Add("<END>");
     first.Load();
     chapterView.topLine = 7;
@@ -145,18 +145,17 @@ TEST_F(Loader, LeavesTheMarkerRowAndResetsThePosition) {
     EXPECT_EQ(chapterView.lineCount, 2);
     EXPECT_EQ(chapterView.topLine, 0);
     EXPECT_EQ(chapterView.scrollOffset, 0);
-    // The marker row still holds the first chapter's line 2 ...
-    EXPECT_EQ(chapterView.chars[2][1], 'l');
-    EXPECT_EQ(chapterView.colour[2][1], 22);
-    EXPECT_EQ(chapterView.font[2][1], 2);
-    EXPECT_EQ(chapterView.kind[2], "4");
-    // ... while every other line was replaced, also those after the marker.
-    EXPECT_EQ(chapterView.chars[3][1], 'a');
-    EXPECT_EQ(chapterView.chars[5][1], kEmptyCell);
-    EXPECT_EQ(chapterView.colour[5][1], 1);
-    EXPECT_EQ(chapterView.font[5][1], 0);
-    EXPECT_EQ(chapterView.kind[5], "");
-    EXPECT_EQ(chapterView.chars[39][1], kEmptyCell);
+    // No row keeps anything of the first chapter, the marker row included: the page draws the
+    // rule of the row after the last line, and it must not be the old chapter's red rule.
+    for (int line : {2, 5, 39}) {
+        for (int col = 0; col < kViewColumns; ++col) {
+            EXPECT_EQ(chapterView.chars[line][col], kEmptyCell) << line;
+            EXPECT_EQ(chapterView.colour[line][col], 1) << line;
+            EXPECT_EQ(chapterView.font[line][col], 0) << line;
+        }
+        EXPECT_EQ(chapterView.kind[line], "") << line;
+    }
+    EXPECT_EQ(chapterView.chars[3][1], 'a');  // text after the marker is copied like any line
 }
 
 TEST(LineKindValue, ReadsTheLeadingNumber) {

@@ -180,6 +180,11 @@ class Figures:
         self.groups = {g["name"]: g for g in world["groups"]}
         self.issue = world["issue"]
         self.sheets = {int(k): v for k, v in world["sheets"].items()}
+        # A group's founding month in the tables is the month of its first charted production.
+        for g in world["groups"]:
+            months = [p["issue"] for p in self.prods if p["group"] == g["name"]]
+            if months:
+                g["founded"] = min(months)
 
     def month(self, issue):
         return sorted([p for p in self.prods if p["issue"] == issue], key=lambda p: (-p["points"], -p["votes"], p["title"]))
@@ -311,7 +316,8 @@ def chapter3(f):
     name, pts = f.group_points([i])[0]
     g = f.groups[name]
     mine = f.ranked(f.releases(name, i))
-    out = [blank()] + blocklogo.lines(name.split()[0].upper()[:12], ("41", "51", "61"))
+    # Row 1 of the page is half hidden under the frame, so logos start on line 2.
+    out = [blank(), blank()] + blocklogo.lines(name.split()[0].upper()[:12], ("41", "51", "61"))
     out += heading("GROUP OF THE MONTH: " + name.upper())
     out += [blank()]
     second = f.group_points([i])[1]
@@ -330,7 +336,7 @@ def chapter3(f):
         out.append(t.row([("E1", str(f.chart_position(p))), ("Q1", p["title"]),
                           (TYPE_CODE[p["type"]], p["type"]), ("U1", p["party"] or "online release"),
                           ("21", str(p["points"]))]))
-    out += [t.bottom(), blank()]
+    out += [t.bottom()]
     lead = mine[0]
     cr = lead["credits"]
     out += wrap("%s is this month's number %d. Code by %s, graphics by %s, music by %s." %
@@ -442,7 +448,7 @@ def best_list_sizes(f, order, rows):
 
 def chapter4(f):
     order = sorted(f.groups.values(), key=lambda g: (-sum(p["points"] for p in f.releases(g["name"])), g["name"]))
-    out = [blank()] + blocklogo.lines("RELEASE STATS", ("P1", "Q1", "R1"))
+    out = [blank(), blank()] + blocklogo.lines("RELEASE STATS", ("P1", "Q1", "R1"))
     out += [blank()]
     out += wrap("Every group in the charts, month by month since it was founded: releases by type "
                 "and the points they earned. Groups are ordered by their all-time points; a dot "
@@ -537,7 +543,7 @@ def chapter8(f):
     prods = f.ranked(f.prods)
     t = Table([("#", 3, ">"), ("Title", 22, "<"), ("Group", 19, "<"), ("Month", 6, "<"), ("Pts", 4, ">"),
                ("", 6, "<")])
-    out = [blank()] + blocklogo.lines("ALL TIME", ("A1", "B1", "C1"))
+    out = [blank(), blank()] + blocklogo.lines("ALL TIME", ("A1", "B1", "C1"))
     out += heading("THE ALL-TIME CHART") + [blank()]
     out += wrap("Every production since issue 1 (%s), ranked by the points it took in its month. "
                 "%d productions and %d voting sheets so far." % (month_name(1), len(prods), sum(f.sheets.values())))
@@ -549,7 +555,6 @@ def chapter8(f):
         for r, p in enumerate(best, 1):
             tail.append(line(0, "E1", " %2d  " % r, "Q1", "%-23s" % p["title"], "T1", "%-20s" % p["group"],
                              "S1", "%-7s" % short_month(p["issue"]), "21", "%4d" % p["points"]))
-    tail += [blank()]
     tail += wrap("Ties are broken by the number of sheets, then by title. Points are never "
                  "scaled: a score from a busy month counts the same as one from a quiet month.", "U1")
     tail += [blank(), rainbow()]
