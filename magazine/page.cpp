@@ -43,28 +43,33 @@ inline std::uint32_t CellColour(const std::uint32_t* variantColumn, std::int32_t
 
 // One row of a glyph. The full-width form has a fixed trip count so that it unrolls; the
 // transparent one selects instead of branching, as ink and gaps alternate unpredictably.
+// Ink mask of a glyph row: bit gx set where the strip value is not 0.
+[[gnu::always_inline]] inline unsigned InkMask(const std::int32_t* src, int gx0, int gx1) {
+    unsigned m = 0;
+#if defined(__SSE2__)
+    if (gx0 == 0 && gx1 == kGlyphWidth - 1) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), zero);
+        const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4)), zero);
+        m = ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(a)) | (_mm_movemask_ps(_mm_castsi128_ps(b)) << 4)) & 0xFF;
+        return m | (src[8] != 0 ? 0x100u : 0u);
+    }
+#endif
+    for (int gx = gx0; gx <= gx1; ++gx) m |= (src[gx] != 0 ? 1u : 0u) << gx;
+    return m;
+}
+
+// One row of a glyph, columns gx0..gx1. Transparent rows visit only their ink pixels.
 template <bool kOpaque>
 [[gnu::always_inline]] inline void GlyphRow(const std::int32_t* __restrict src, std::uint32_t* __restrict dst,
-                     const std::uint32_t* __restrict colours, int gx0, int gx1) {
-    if (gx0 == 0 && gx1 == kGlyphWidth - 1) {
-        if (!kOpaque) {
-            // Blank rows (above and below the letters, all of a space) cost only the test.
-            std::int32_t any = 0;
-            for (int gx = 0; gx < kGlyphWidth; ++gx) any |= src[gx];
-            if (any == 0) return;
-        }
-#pragma GCC unroll 9
-        for (int gx = 0; gx < kGlyphWidth; ++gx) {
-            const std::int32_t p = src[gx];
-            const std::uint32_t c = CellColour(colours, p);
-            dst[gx] = (kOpaque || p != 0) ? c : dst[gx];
-        }
+                                            const std::uint32_t* __restrict colours, int gx0, int gx1) {
+    if (kOpaque) {
+        for (int gx = gx0; gx <= gx1; ++gx) dst[gx] = CellColour(colours, src[gx]);
         return;
     }
-    for (int gx = gx0; gx <= gx1; ++gx) {
-        const std::int32_t p = src[gx];
-        const std::uint32_t c = CellColour(colours, p);
-        dst[gx] = (kOpaque || p != 0) ? c : dst[gx];
+    for (unsigned m = InkMask(src, gx0, gx1); m != 0; m &= m - 1) {
+        const int gx = __builtin_ctz(m);
+        dst[gx] = CellColour(colours, src[gx]);
     }
 }
 
@@ -148,7 +153,7 @@ const RainbowColours& RainbowUpTo(int last) {
 // and then copied. Colouring afresh on every draw keeps the page true to the tables as they are.
 struct CellImage {
     std::uint32_t colour[kGlyphHeight][kGlyphWidth];
-    std::uint32_t ink[kGlyphHeight][kGlyphWidth];  // all ones where the strip value is not 0
+    std::uint16_t ink[kGlyphHeight];  // bit gx set where the strip value is not 0
     bool anyInk;
 };
 constexpr int kGlyphCodes = 224;  // 32..255
@@ -183,16 +188,14 @@ const CellImage& PageCell(int code, int face, int variant) {
     const std::uint32_t* colours = colourVariantTable + (variant - 1);
     const int col = kGlyphWidth * (code - 32) + 1;
     const int base = FaceBaseRow(face);
-    bool anyInk = false;
+    unsigned anyInk = 0;
     for (int gy = 0; gy < kGlyphHeight; ++gy) {
         const std::int32_t* src = glyphSourceImage + (base + gy) * kGlyphStripWidth + col;
-        for (int gx = 0; gx < kGlyphWidth; ++gx) {
-            image.colour[gy][gx] = CellColour(colours, src[gx]);
-            image.ink[gy][gx] = src[gx] != 0 ? 0xFFFFFFFFu : 0u;
-            anyInk = anyInk || src[gx] != 0;
-        }
+        for (int gx = 0; gx < kGlyphWidth; ++gx) image.colour[gy][gx] = CellColour(colours, src[gx]);
+        image.ink[gy] = static_cast<std::uint16_t>(InkMask(src, 0, kGlyphWidth - 1));
+        anyInk |= image.ink[gy];
     }
-    image.anyInk = anyInk;
+    image.anyInk = anyInk != 0;
     return image;
 }
 
@@ -386,8 +389,10 @@ void DrawPageText(int top) {
                     std::memcpy(dst, cell->colour[gy], sizeof cell->colour[gy]);
                 } else {
                     // Transparent: the rule drawn before shows between the glyph pixels.
-                    for (int gx = 0; gx < kGlyphWidth; ++gx)
-                        dst[gx] = (cell->colour[gy][gx] & cell->ink[gy][gx]) | (dst[gx] & ~cell->ink[gy][gx]);
+                    for (unsigned m = cell->ink[gy]; m != 0; m &= m - 1) {
+                        const int gx = __builtin_ctz(m);
+                        dst[gx] = cell->colour[gy][gx];
+                    }
                 }
             }
         }

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "content/chapter_view.h"
 #include "content/program_state.h"
 #include "display/display.h"
@@ -36,7 +40,23 @@ void BuildBackgrounds(int sx, int sy, int w, int h, int dx, int dy) {
 }
 
 void CopyBackground() {
-    std::memcpy(frameBuffer, skinBackground[SkinSlot()], sizeof skinBackground[0]);
+    const std::uint32_t* src = skinBackground[SkinSlot()];
+#if defined(__SSE2__)
+    // Plain stores, not the streaming ones a library copy of this size uses: the rest of the
+    // frame is drawn over the copy at once and should find it in the cache.
+    for (int i = 0; i < kFramePixels; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frameBuffer + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frameBuffer + i + 4), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frameBuffer + i + 8), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frameBuffer + i + 12), d);
+    }
+#else
+    std::memcpy(frameBuffer, src, sizeof skinBackground[0]);
+#endif
 }
 
 void HandleSkinKeys() {
