@@ -162,40 +162,174 @@ std::int32_t SidChip::StepSampleChannel(std::int32_t mix, const std::uint8_t* me
     return result;
 }
 
+namespace {
+// One sample of one voice: oscillator, test and sync, noise, waveform and envelope. Returns the
+// waveform value; ref is the voice before it in the ring (sync and ring modulation source).
+[[gnu::always_inline]] inline std::uint32_t VoiceSample(SidVoice& v, const SidVoice& ref) {
+    v.counter = (v.counter + v.phaseStep) & kSidCounterMask;
+    if (v.waveform & kSidTest) {
+        v.counter = 0;
+        v.noisePosition = 0;
+        v.noiseRegister = 0xFFFFFF;
+    }
+    if ((v.waveform & kSidSync) && ref.counter < ref.phaseStep)
+        v.counter = (ref.counter * v.phaseStep) / ref.phaseStep;
+    const std::uint32_t pos = v.counter >> 23;
+    if (pos != v.noisePosition) {
+        v.noisePosition = pos;
+        const std::uint32_t old = v.noiseRegister;
+        v.noiseRegister = (old << 1) | (((old >> 22) ^ (old >> 17)) & 1);
+        v.noiseOutput = NoiseOutput(v.noiseRegister);
+    }
+    const std::uint32_t o = WaveformValue(v.waveform, v.counter, v.pulseLevel, v.noiseOutput, ref.counter < 0x08000000u);
+    StepEnvelope(v);
+    return o;
+}
+
+[[gnu::always_inline]] inline std::int32_t Contribution(std::uint32_t o, std::int32_t level) {
+    return (static_cast<std::int32_t>(o) - 128) * level >> 22;
+}
+}  // namespace
+
 void SidChip::RenderSamples(std::int16_t* buffer, int n, const std::uint8_t* memory) {
+    if (n <= 0) {
+        LatchRegisters();
+        return;
+    }
+    // Only voice 1 looks back at voice 3's previous sample. Without its sync and ring bits the
+    // voices can be run one after the other over a block, each reading the counters that the one
+    // before it left, which keeps every voice's state in registers.
+    if (regs.r[kSidControl] & (kSidSync | kSidRing)) {
+        RenderSamplesInterleaved(buffer, n, memory);
+        return;
+    }
     LatchRegisters();
+    constexpr int kBlock = 1024;
+    std::uint32_t counters[2][kBlock];
+    std::int32_t u[kBlock], s[kBlock];
+    for (int start = 0; start < n; start += kBlock) {
+        const int m = n - start < kBlock ? n - start : kBlock;
+        for (int i = 0; i < m; ++i) u[i] = s[i] = 0;
+        VoiceBlock<false>(voice[0], nullptr, 0, counters[0], voice[0].filtered ? s : u, m);
+        VoiceBlock<true>(voice[1], counters[0], voice[0].phaseStep, counters[1], voice[1].filtered ? s : u, m);
+        VoiceBlock<true>(voice[2], counters[1], voice[1].phaseStep, nullptr,
+                         filter.voice3On ? (voice[2].filtered ? s : u) : nullptr, m);
+        MixBlock(buffer + start, u, s, m, memory);
+    }
+}
+
+template <bool kUsesReference>
+void SidChip::VoiceBlock(SidVoice& voiceState, const std::uint32_t* refCounters, std::uint32_t refStep,
+                         std::uint32_t* counters, std::int32_t* out, int m) {
+    // VoiceSample with everything that is fixed for the call taken out of the loop and the
+    // running state in locals.
+    SidVoice& v = voiceState;
+    const std::uint8_t wf = v.waveform;
+    const std::uint32_t step = v.phaseStep, pulseLevel = v.pulseLevel;
+    const bool test = wf & kSidTest, sync = kUsesReference && (wf & kSidSync) && refStep != 0;
+    const bool ring = kUsesReference && (wf & kSidRing);
+    const std::uint32_t triOff = (wf & kSidTriangle) ? 0 : 0xFF, sawOff = (wf & kSidSawtooth) ? 0 : 0xFF;
+    const std::uint32_t pulseOff = (wf & kSidPulse) ? 0 : 0xFF, noiseOff = (wf & kSidNoise) ? 0 : 0xFF;
+    const std::int32_t attack = static_cast<std::int32_t>(v.attackStep), decay = static_cast<std::int32_t>(v.decayStep);
+    const std::int32_t release = static_cast<std::int32_t>(v.releaseStep), sustain = v.sustainValue * 65536;
+    std::uint32_t counter = v.counter, noisePosition = v.noisePosition, noiseRegister = v.noiseRegister;
+    std::uint32_t noise = v.noiseOutput;
+    std::int32_t level = v.level;
+    std::uint8_t phase = v.phase;
+    for (int i = 0; i < m; ++i) {
+        counter = (counter + step) & kSidCounterMask;
+        if (test) {
+            counter = 0;
+            noisePosition = 0;
+            noiseRegister = 0xFFFFFF;
+        }
+        std::uint32_t refCounter = 0;
+        if constexpr (kUsesReference) refCounter = refCounters[i];
+        if (sync && refCounter < refStep) counter = (refCounter * step) / refStep;
+        const std::uint32_t pos = counter >> 23;
+        if (pos != noisePosition) {
+            noisePosition = pos;
+            noiseRegister = (noiseRegister << 1) | (((noiseRegister >> 22) ^ (noiseRegister >> 17)) & 1);
+            noise = NoiseOutput(noiseRegister);
+        }
+        const std::uint32_t invert = ((counter >> 27) ^ static_cast<std::uint32_t>(ring && refCounter < 0x08000000u)) & 1;
+        const std::uint32_t t = ((counter >> 19) & 0xFF) ^ ((0u - invert) & 0xFF);
+        const std::uint32_t w = (counter >> 20) & 0xFF;
+        const std::uint32_t p = (0u - static_cast<std::uint32_t>(counter <= pulseLevel)) & 0xFF;
+        const std::uint32_t o = (t | triOff) & (w | sawOff) & (p | pulseOff) & (noise | noiseOff);
+
+        switch (phase) {
+        case kSidAttack:
+            level += attack;
+            if (level >= kSidEnvelopeMax) {
+                level = kSidEnvelopeMax;
+                phase = kSidDecay;
+            }
+            break;
+        case kSidDecay:
+            level -= decay;
+            if (level <= sustain) {
+                level = sustain;
+                phase = kSidSustain;
+            }
+            break;
+        case kSidSustain:
+            if (level != sustain) phase = kSidDecay;
+            break;
+        default:
+            level -= release;
+            if (level < kSidReleaseFloor) level = kSidReleaseFloor;
+            break;
+        }
+        if (counters) counters[i] = counter;
+        if (out) out[i] += Contribution(o, level);
+    }
+    v.counter = counter;
+    v.noisePosition = noisePosition;
+    v.noiseRegister = noiseRegister;
+    v.noiseOutput = static_cast<std::uint8_t>(noise);
+    v.level = level;
+    v.phase = phase;
+}
+
+void SidChip::MixBlock(std::int16_t* buffer, const std::int32_t* u, const std::int32_t* s, int m,
+                       const std::uint8_t* memory) {
+    std::int32_t h = filter.h, b = filter.b, l = filter.l;
+    const std::int32_t f = filter.f, resonance = filter.resonance, volume = filter.volume;
+    const bool lowPass = filter.lowPass, bandPass = filter.bandPass, highPass = filter.highPass;
+    const bool sampleOn = sample.active;
+    for (int i = 0; i < m; ++i) {
+        h = WrapSub(WrapSub(WrapMul(s[i], 65536), WrapMul(b >> 8, resonance)), l);
+        b = WrapAdd(b, FixMul(f, h));
+        l = WrapAdd(l, FixMul(f, b));
+        std::int32_t fo = 0;
+        if (lowPass) fo = WrapAdd(fo, l >> 16);
+        if (bandPass) fo = WrapAdd(fo, b >> 16);
+        if (highPass) fo = WrapAdd(fo, h >> 16);
+        std::int32_t result = WrapMul(WrapAdd(u[i], fo), volume);
+        if (sampleOn) result = StepSampleChannel(result, memory);
+        buffer[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(result));
+    }
+    filter.h = h;
+    filter.b = b;
+    filter.l = l;
+}
+
+void SidChip::RenderSamplesInterleaved(std::int16_t* buffer, int n, const std::uint8_t* memory) {
+    LatchRegisters();
+    SidVoice& v0 = voice[0];
+    SidVoice& v1 = voice[1];
+    SidVoice& v2 = voice[2];
     SidFilter& fl = filter;
     for (int i = 0; i < n; ++i) {
         std::int32_t u = 0, s = 0;
-        for (int vi = 0; vi < 3; ++vi) {
-            SidVoice& v = voice[vi];
-            const SidVoice& ref = voice[vi == 0 ? 2 : vi - 1];
-            v.counter = (v.counter + v.phaseStep) & kSidCounterMask;
-            if (v.waveform & kSidTest) {
-                v.counter = 0;
-                v.noisePosition = 0;
-                v.noiseRegister = 0xFFFFFF;
-            }
-            if ((v.waveform & kSidSync) && ref.counter < ref.phaseStep)
-                v.counter = (ref.counter * v.phaseStep) / ref.phaseStep;
-
-            const std::uint32_t pos = v.counter >> 23;
-            if (pos != v.noisePosition) {
-                v.noisePosition = pos;
-                const std::uint32_t old = v.noiseRegister;
-                v.noiseRegister = (old << 1) | (((old >> 22) ^ (old >> 17)) & 1);
-                v.noiseOutput = NoiseOutput(v.noiseRegister);
-            }
-            const std::uint32_t o =
-                WaveformValue(v.waveform, v.counter, v.pulseLevel, v.noiseOutput, ref.counter < 0x08000000u);
-            StepEnvelope(v);
-
-            if (vi < 2 || fl.voice3On) {
-                const std::int32_t c = (static_cast<std::int32_t>(o) - 128) * v.level >> 22;
-                if (v.filtered) s += c;
-                else u += c;
-            }
-        }
+        // Each contribution takes the level after that sample's envelope step.
+        const std::uint32_t o0 = VoiceSample(v0, v2);
+        (v0.filtered ? s : u) += Contribution(o0, v0.level);
+        const std::uint32_t o1 = VoiceSample(v1, v0);
+        (v1.filtered ? s : u) += Contribution(o1, v1.level);
+        const std::uint32_t o2 = VoiceSample(v2, v1);
+        if (fl.voice3On) (v2.filtered ? s : u) += Contribution(o2, v2.level);
 
         fl.h = WrapSub(WrapSub(WrapMul(s, 65536), WrapMul(fl.b >> 8, fl.resonance)), fl.l);
         fl.b = WrapAdd(fl.b, FixMul(fl.f, fl.h));
@@ -205,7 +339,8 @@ void SidChip::RenderSamples(std::int16_t* buffer, int n, const std::uint8_t* mem
         if (fl.bandPass) fo = WrapAdd(fo, fl.b >> 16);
         if (fl.highPass) fo = WrapAdd(fo, fl.h >> 16);
 
-        const std::int32_t mix = WrapMul(WrapAdd(u, fo), fl.volume);
-        buffer[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(StepSampleChannel(mix, memory)));
+        std::int32_t result = WrapMul(WrapAdd(u, fo), fl.volume);
+        if (sample.active) result = StepSampleChannel(result, memory);
+        buffer[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(result));
     }
 }

@@ -78,17 +78,14 @@ enum SampleChannelAddress : std::uint16_t {
 // modulation source's counter is in its lower half, which inverts the triangle.
 inline std::uint32_t WaveformValue(std::uint8_t waveform, std::uint32_t counter, std::uint32_t pulseLevel,
                                    std::uint8_t noise, bool ringLow) {
-    std::uint32_t t = (counter >> 19) & 0xFF;
-    if (counter & 0x08000000u) t = 255 - t;
-    if ((waveform & kSidRing) && ringLow) t = 255 - t;
+    // Branch-free: each waveform is masked to 255 when it is not selected, then all are ANDed.
+    const std::uint32_t invert = ((counter >> 27) ^ ((waveform & kSidRing) && ringLow)) & 1;
+    const std::uint32_t t = ((counter >> 19) & 0xFF) ^ ((0u - invert) & 0xFF);
     const std::uint32_t w = (counter >> 20) & 0xFF;
-    const std::uint32_t p = counter > pulseLevel ? 0 : 255;
-    std::uint32_t o = 255;
-    if (waveform & kSidTriangle) o = t;
-    if (waveform & kSidSawtooth) o &= w;
-    if (waveform & kSidPulse) o &= p;
-    if (waveform & kSidNoise) o &= noise;
-    return o;
+    const std::uint32_t p = (0u - static_cast<std::uint32_t>(counter <= pulseLevel)) & 0xFF;
+    auto unless = [waveform](std::uint8_t bit) { return (waveform & bit) ? 0u : 0xFFu; };
+    return (t | unless(kSidTriangle)) & (w | unless(kSidSawtooth)) & (p | unless(kSidPulse)) &
+           (noise | unless(kSidNoise));
 }
 
 // Envelope times in seconds, by register nibble (single precision, as the step tables derive from them).
@@ -140,9 +137,17 @@ struct SidChip {
     void WriteSidRegister(std::uint16_t address, std::uint8_t value);
     // Fills buffer[0..n-1]; memory is the machine's 64 KB, read by the sample channel.
     void RenderSamples(std::int16_t* buffer, int n, const std::uint8_t* memory);
+    // The same, always sample by sample with the three voices interleaved: the reference that the
+    // faster voice-by-voice path must match (and the path taken when voice 1 syncs or rings to 3).
+    void RenderSamplesInterleaved(std::int16_t* buffer, int n, const std::uint8_t* memory);
 
 private:
     void LatchRegisters();
+    template <bool kUsesReference>
+    void VoiceBlock(SidVoice& voiceState, const std::uint32_t* refCounters, std::uint32_t refStep,
+                    std::uint32_t* counters, std::int32_t* out, int m);
+    void MixBlock(std::int16_t* buffer, const std::int32_t* u, const std::int32_t* s, int m,
+                  const std::uint8_t* memory);
     void WriteSampleChannel(std::uint16_t address, std::uint8_t value);
     std::int32_t StepSampleChannel(std::int32_t mix, const std::uint8_t* memory);
 };

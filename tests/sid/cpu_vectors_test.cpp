@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -80,8 +81,9 @@ private:
             return i_++ < s_.size();
         }
         v->kind = Json::Number;
-        std::size_t used = 0;
-        v->number = std::stol(s_.substr(i_, 24), &used);
+        char* end = nullptr;
+        v->number = std::strtol(s_.c_str() + i_, &end, 10);
+        const std::size_t used = static_cast<std::size_t>(end - (s_.c_str() + i_));
         i_ += used;
         return used > 0;
     }
@@ -144,7 +146,8 @@ void RunFile(int opcode, FileResult* result) {
     ASSERT_TRUE(JsonReader(s).Read(&cases)) << name;
     ASSERT_EQ(cases.kind, Json::Array);
 
-    auto memory = std::make_unique<std::uint8_t[]>(65536);
+    auto memory = std::make_unique<std::uint8_t[]>(65536);  // zeroed; each case clears what the last one set
+    std::vector<long> touched;
     for (const Json& c : cases.items) {
         const Json& initial = c["Initial"];
         const Json& expect = c["Final"];
@@ -157,9 +160,13 @@ void RunFile(int opcode, FileResult* result) {
             continue;
         }
         ++result->run;
-        std::fill(memory.get(), memory.get() + 65536, 0);
-        for (const Json& cell : initial["RAM"].items)
+        for (long address : touched) memory[address] = 0;
+        touched.clear();
+        for (const Json& cell : initial["RAM"].items) {
             memory[cell.items[0].number] = static_cast<std::uint8_t>(cell.items[1].number);
+            touched.push_back(cell.items[0].number);
+        }
+        for (const Json& cell : expect["RAM"].items) touched.push_back(cell.items[0].number);
         Cpu6502 cpu;
         cpu.memory = memory.get();
         cpu.sidWriteObserver = RecordSidWrite;

@@ -252,3 +252,30 @@ TEST(SidSynthesis, SampleChannelRepeatsFromTheRepeatAddress) {
     EXPECT_EQ(c.chip->sample.workRepeatCount, 0u);
     EXPECT_EQ(out[19], 0);
 }
+
+// The voice-by-voice path must give exactly what the interleaved reference gives, whatever the
+// registers say (voice 1's sync and ring bits select the reference path itself).
+TEST(SidSynthesis, BlockRenderingMatchesTheInterleavedReference) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(seed >> 24);
+    };
+    Chip block, reference;
+    for (int round = 0; round < 200; ++round) {
+        for (int r = 0; r < 25; ++r) {
+            if (next() & 3) continue;  // change some registers each round, as a play call does
+            std::uint8_t value = next();
+            if (r == kSidControl) value &= static_cast<std::uint8_t>(~(kSidSync | kSidRing));
+            if (r == kSidModeVolume) value |= 0x0F;
+            block.Write(static_cast<std::uint16_t>(0xD400 + r), value);
+            reference.Write(static_cast<std::uint16_t>(0xD400 + r), value);
+        }
+        const int n = 1 + next() * 8;  // also blocks longer than one internal block
+        std::vector<std::int16_t> a(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n));
+        block.chip->RenderSamples(a.data(), n, block.memory.data());
+        reference.chip->RenderSamplesInterleaved(b.data(), n, reference.memory.data());
+        ASSERT_EQ(a, b) << "round " << round;
+    }
+    EXPECT_EQ(std::memcmp(block.chip.get(), reference.chip.get(), sizeof(SidChip)), 0);
+}
