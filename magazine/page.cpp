@@ -41,8 +41,6 @@ inline std::uint32_t CellColour(const std::uint32_t* variantColumn, std::int32_t
     return variantColumn[(p & 0xFF) * kColourVariants];
 }
 
-// One row of a glyph. The full-width form has a fixed trip count so that it unrolls; the
-// transparent one selects instead of branching, as ink and gaps alternate unpredictably.
 // Ink mask of a glyph row: bit gx set where the strip value is not 0.
 [[gnu::always_inline]] inline unsigned InkMask(const std::int32_t* src, int gx0, int gx1) {
     unsigned m = 0;
@@ -109,6 +107,8 @@ const RainbowSines& Sines() {
     return sines;
 }
 
+// The rainbow pixel at t straight from the sines; for pixels past the table (a rule that starts
+// far left of the frame).
 void RainbowAt(double t, std::uint32_t* middle, std::uint32_t* edge) {
     // Both rows use the same three sines, scaled differently.
     const double sr = std::sin(0.01 * t);
@@ -135,6 +135,7 @@ const RainbowColours& RainbowUpTo(int last) {
         cosBase[ch] = std::cos(a);
     }
     for (int i = rainbow.count; i <= last; ++i) {
+        // Both rows use the same three sines, scaled differently.
         int mid = 0, edge = 0;
         for (int ch = 0; ch < 3; ++ch) {
             const double v = sinBase[ch] * s.cosStep[ch][i] + cosBase[ch] * s.sinStep[ch][i];
@@ -286,8 +287,7 @@ void DrawRule(int y, int x, int width, int kind) {
     }
 }
 
-// Table lookups per pixel do not vectorise without gathers; the emulated ones are slower than plain code.
-[[gnu::optimize("no-tree-vectorize")]] void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
+void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
                int face, int variant) {
     if (face != 1 && face != 2) return;
     if (variant < 1 || variant > kColourVariants) return;
@@ -308,7 +308,7 @@ void DrawRule(int y, int x, int width, int kind) {
     }
 }
 
-[[gnu::optimize("no-tree-vectorize")]] void DrawGlyphOpaque(std::uint8_t code, int x, int y, int face, int variant) {
+void DrawGlyphOpaque(std::uint8_t code, int x, int y, int face, int variant) {
     if (face != 1 && face != 2) return;
     if (variant < 1 || variant > kColourVariants) return;
     const int d = code - 32;
