@@ -29,12 +29,27 @@ constexpr std::array<std::uint8_t, 256> MakeFontTable() {
 constexpr std::array<std::uint8_t, 256> kColourOf = MakeColourTable();
 constexpr std::array<std::uint8_t, 256> kFontOf = MakeFontTable();
 
-void DecodeCodes(std::string_view codes, const std::array<std::uint8_t, 256>& table, std::uint8_t empty,
+// Rows as an empty line decodes: no characters, variant 1, face 0. Copying a whole fixed-size
+// row is much cheaper than a variable-length fill, and most of the 5000 rows are empty.
+struct EmptyRows {
+    std::uint8_t chars[kViewColumns];
+    std::uint8_t colour[kViewColumns];
+    std::uint8_t font[kViewColumns];
+};
+constexpr EmptyRows MakeEmptyRows() {
+    EmptyRows e{};
+    for (auto& c : e.colour) c = 1;
+    return e;
+}
+constexpr EmptyRows kEmpty = MakeEmptyRows();
+
+void DecodeCodes(std::string_view codes, const std::array<std::uint8_t, 256>& table, const std::uint8_t* empty,
                  std::uint8_t* row) {
-    row[0] = empty;  // column 0 has no code position
-    const std::size_t n = codes.size() < kViewColumns - 1 ? codes.size() : kViewColumns - 1;
+    constexpr std::size_t kCodes = kViewColumns - 1;  // column 0 has no code position
+    if (codes.size() < kCodes) std::memcpy(row, empty, kViewColumns);
+    const std::size_t n = codes.size() < kCodes ? codes.size() : kCodes;
     for (std::size_t k = 0; k < n; ++k) row[k + 1] = table[static_cast<unsigned char>(codes[k])];
-    std::memset(row + 1 + n, empty, kViewColumns - 1 - n);
+    row[0] = empty[0];
 }
 
 }  // namespace
@@ -78,13 +93,12 @@ void LoadChapter(int c) {
             cell = ContentCell{};
         }
         std::uint8_t* chars = v.chars[line];
-        chars[0] = kEmptyCell;
+        std::memcpy(chars, kEmpty.chars, kViewColumns);
         const std::size_t n = cell.text.size() < kViewColumns - 1 ? cell.text.size() : kViewColumns - 1;
         if (n > 0) std::memcpy(chars + 1, cell.text.data(), n);
-        std::memset(chars + 1 + n, kEmptyCell, kViewColumns - 1 - n);
-        DecodeCodes(cell.colourCode, kColourOf, 1, v.colour[line]);
-        DecodeCodes(cell.fontCode, kFontOf, 0, v.font[line]);
-        v.kind[line].assign(cell.lineKind);
+        DecodeCodes(cell.colourCode, kColourOf, kEmpty.colour, v.colour[line]);
+        DecodeCodes(cell.fontCode, kFontOf, kEmpty.font, v.font[line]);
+        if (v.kind[line] != cell.lineKind) v.kind[line].assign(cell.lineKind);
     }
     v.scrollOffset = 0;
     v.topLine = 0;
