@@ -697,7 +697,19 @@ def world_md(f):
         out.append("- %s [%s], %s, since %s: %d releases, %d points; best \"%s\". Crew: %s." % (
             g["name"], g["tag"], g["home"], short_month(g["founded"]), len(mine), sum(p["points"] for p in mine),
             best["title"] if best else "-", ", ".join("%s (%s)" % (m["handle"], m["role"]) for m in g["members"])))
-    out.append("")
+    out += ["", "## The magazine (the prose chapters use these names)", "",
+            "- Desk: Sedgewyn (editor), Brisca (chart keeper, first tally), Kalvik (second counter, since "
+            "issue 12), Ottavel (letters), Fjellmo (layout, chapter logos, intro lettering), Wrenna "
+            "(proofreading, Help), Pellow (interviews), Quistrel (voting server).",
+            "- Program: code by HALVERGOST, SID replay routine by QUENDARILLOX; skins by Tamsk (Grunge) "
+            "and Iridell (Carbon); text font and pointer by Ninefold.",
+            "- Music: the twelve SID tunes and four modules named in content/credits.h.",
+            "- Voting: sheets close on the 7th of the next month, 24:00 Vessmark time; February 2010 had "
+            "407 valid sheets and 11 set aside (9 named a production twice, 2 from one address).",
+            "- Readers with letters in issue 40: Pendrake (Oxlund), Wexter (Vashtrel Collective), "
+            "Moth-in-a-Jar (Pellbridge), Brackwater (Tollvik), Sennet (Brenmouth).",
+            "- ISO (instrument and sample offerings) and DOX (tutorials, tool manuals): proposed chart "
+            "types, not counted yet.", ""]
     return "\n".join(out)
 
 
