@@ -110,6 +110,23 @@ TEST_F(PageTest, RainbowRuleIsOnePixelWiderAndFlowsLeft) {
     EXPECT_EQ(Pixel(20, 299), 0x417569u);
     EXPECT_EQ(Pixel(20, 301), 0x417569u);
 
+    // Every pixel follows the three sines of t = animationClock + i, also late in a long session.
+    for (double clock : {0.0, 123.25, 5000.0, 1e5, 3.6e6}) {
+        animationClock = clock;
+        DrawRule(300, 20, 750, 8);
+        for (int i = 0; i <= 750; i += 1) {
+            const double t = clock + i;
+            const double s[3] = {std::sin(0.01 * t), std::sin(0.012 * t + 0.96), std::sin(0.013 * t + 2.47)};
+            std::uint32_t mid = 0, edge = 0;
+            for (double v : s) {
+                mid = mid * 256 + static_cast<std::uint32_t>(std::nearbyint(124 * v + 125));
+                edge = edge * 256 + static_cast<std::uint32_t>(std::nearbyint(64 * v + 65));
+            }
+            ASSERT_EQ(Pixel(20 + i, 300), mid) << "clock " << clock << " i " << i;
+            ASSERT_EQ(Pixel(20 + i, 301), edge) << "clock " << clock << " i " << i;
+        }
+    }
+
     // Pixel i at clock c + 1 is pixel i + 1 at clock c: the colours move left as the clock runs.
     animationClock = 5000;
     DrawRule(300, 20, 750, 8);
