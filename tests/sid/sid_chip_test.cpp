@@ -57,6 +57,18 @@ TEST(SidSynthesis, PhaseStepOfFrequency0x1000) {
     EXPECT_EQ(c.chip->voice[0].counter, (183u * 1470464u) & kSidCounterMask);
 }
 
+TEST(SidSynthesis, PulseWidthUsesTwelveBits) {
+    Chip c;
+    c.Write(0xD403, 0x08);  // voice 1: 0x0800, a square wave
+    c.Write(0xD40A, 0xF8);  // voice 2: 0xF800, the top nibble is not part of the width
+    c.Write(0xD410, 0xFF);  // voice 3: 0x0FFF, the widest
+    c.Write(0xD411, 0x0F);
+    c.Render(0);
+    EXPECT_EQ(c.chip->voice[0].pulseLevel, 0x08000000u);
+    EXPECT_EQ(c.chip->voice[1].pulseLevel, 0x08000000u);
+    EXPECT_EQ(c.chip->voice[2].pulseLevel, 0x0FFF0000u);
+}
+
 TEST(SidSynthesis, WaveformValues) {
     struct Case {
         const char* what;
