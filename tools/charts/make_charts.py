@@ -536,9 +536,9 @@ def chapter7(f):
     out = [blank()] + heading("GROUP OF THE YEAR %d: %s" % (year, name.upper())) + [blank()]
     n_rel = len([p for p in f.prods if p["group"] == name and p["issue"] in iss])
     gm = sum(1 for m in iss if f.group_points([m])[0][0] == name)
-    out += wrap("%s released %d productions in %d and earned %d points, %d more than %s. It was "
-                "group of the month %d times this year." % (name, n_rel, year, pts, pts - ranking[1][1],
-                                                            ranking[1][0], gm), "Q1")
+    out += wrap("%s released %d productions in %d and earned %d points, %d more than %s, and was "
+                "Group Of The Month %d times that year." % (name, n_rel, year, pts, pts - ranking[1][1],
+                                                           ranking[1][0], gm), "Q1")
     out += [blank()]
     top = ranking[0][1]
     for r, (g, p) in enumerate(ranking[:LENGTHS[7] - len(out) - 2], 1):
