@@ -6,8 +6,10 @@
 #include "content/content_table.h"
 #include "content/program_state.h"
 #include "display/frame.h"
+#include "display/runtime.h"
 #include "intro/intro.h"
 #include "magazine/magazine.h"
+#include "music/module_player.h"
 
 namespace {
 void PrepareMagazine() {
@@ -24,11 +26,24 @@ void PrepareMagazine() {
     ResetWheelReadings();
     ReadButtonTable();
     SetUpSpectrum();
+    InitModulePlayer();
     BuildBackgrounds(0, 0, 799, 599, 0, 0);
     // Somewhere in the middle, so that every one of the 33 rows holds a line.
     chapterView.topLine = chapterView.lineCount > 66 ? chapterView.lineCount / 2 : 0;
     chapterView.scrollOffset = 6;
     mouseSnapshot = {500, 300, 0, 0};
+    // The first song a little way in, so that the analyser has notes to show; the clock then
+    // stands still, the notes stay and the bars stand at their tallest.
+    UseVirtualClock(true);
+    UseVirtualAudioForModules();
+    PlayModule(1);
+    AdvanceVirtualClock(2.0);
+}
+
+void EndMagazine() {
+    ModuleStop();
+    ModuleFree();
+    UseVirtualClock(false);
 }
 }  // namespace
 
@@ -50,5 +65,7 @@ static void BM_MagazineFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["lines"] = chapterView.lineCount;
+    state.counters["channels"] = moduleChannelCount;
+    EndMagazine();
 }
 BENCHMARK(BM_MagazineFrame);
