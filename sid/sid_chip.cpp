@@ -211,9 +211,16 @@ void SidChip::RenderSamples(std::int16_t* buffer, int n, const std::uint8_t* mem
         const int m = n - start < kBlock ? n - start : kBlock;
         for (int i = 0; i < m; ++i) u[i] = s[i] = 0;
         VoiceBlock<false>(voice[0], nullptr, 0, counters[0], voice[0].filtered ? s : u, m);
-        VoiceBlock<true>(voice[1], counters[0], voice[0].phaseStep, counters[1], voice[1].filtered ? s : u, m);
-        VoiceBlock<true>(voice[2], counters[1], voice[1].phaseStep, nullptr,
-                         filter.voice3On ? (voice[2].filtered ? s : u) : nullptr, m);
+        std::int32_t* out1 = voice[1].filtered ? s : u;
+        if (voice[1].waveform & (kSidSync | kSidRing))
+            VoiceBlock<true>(voice[1], counters[0], voice[0].phaseStep, counters[1], out1, m);
+        else
+            VoiceBlock<false>(voice[1], nullptr, 0, counters[1], out1, m);
+        std::int32_t* out2 = filter.voice3On ? (voice[2].filtered ? s : u) : nullptr;
+        if (voice[2].waveform & (kSidSync | kSidRing))
+            VoiceBlock<true>(voice[2], counters[1], voice[1].phaseStep, nullptr, out2, m);
+        else
+            VoiceBlock<false>(voice[2], nullptr, 0, nullptr, out2, m);
         MixBlock(buffer + start, u, s, m, memory);
     }
 }
