@@ -14,6 +14,7 @@
 #include "display/frame.h"
 #include "magazine/colour_tables.h"
 #include "magazine/magazine.h"
+#include "magazine/skins.h"
 
 namespace {
 struct RuleColours {
@@ -350,7 +351,7 @@ void DrawPageDecorations(int top) {
 }
 
 void DrawPageText(int top) {
-    const int clipBottom = activeSkin == 2 ? 570 : 569;
+    const int clipBottom = TextAreaBottom();
     const int lastLine = std::min(chapterView.lineCount, kViewLines);
     BeginPageCells();
     for (int r = 0; r < kPageRows; ++r) {
