@@ -266,8 +266,13 @@ def chapter1(f):
     best = {}
     for p in prods:
         best.setdefault(p["type"], p)
-    out.append(line(0, "N1", " Best intro: ", "Q1", best["intro"]["title"] + ". ",
-                    "N1", "Best music disk: ", "Q1", best["music"]["title"] + "."))
+    # The best of the two main types the number one does not belong to.
+    others = [k for k in ("demo", "intro", "music") if k != first["type"] and k in best][:2]
+    parts = []
+    for k in others:
+        parts += ["N1", " Best %s: " % {"demo": "demo", "intro": "intro", "music": "music disk"}[k],
+                  "Q1", best[k]["title"] + "."]
+    out.append(line(0, *parts))
     out += [blank(), rainbow()]
     return fit(out, LENGTHS[1], "chapter 1")
 
