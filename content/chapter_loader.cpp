@@ -7,6 +7,8 @@
 #include "content/content_table.h"
 
 ChapterView chapterView;
+// One byte per cell keeps the view near 1.4 MB; the table itself holds only the filled rows.
+static_assert(sizeof(ChapterView) < 2 * 1024 * 1024, "the chapter view has grown past its budget");
 
 namespace {
 

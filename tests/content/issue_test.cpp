@@ -8,6 +8,7 @@
 
 #include "content/chapter_view.h"
 #include "content/content_table.h"
+#include "content/credits.h"
 #include "tools/content/text_source.h"
 
 namespace {
@@ -75,6 +76,21 @@ TEST_F(Issue, EditorialAfterLoading) {
     for (int col = 0; col < kViewColumns; ++col) EXPECT_EQ(chapterView.chars[0][col], kEmptyCell);
     EXPECT_EQ(chapterView.kind[0], "0");
     EXPECT_EQ(chapterView.kind[64], "");
+}
+
+// The music chapter names every tune and module exactly as the players and the ticker do.
+TEST_F(Issue, MusicChapterUsesTheCredits) {
+    std::string text;
+    for (int line = 0; line < textsrc::kChapterLines[15]; ++line) {
+        text += std::string(ContentAt(line, 15).text) + "\n";
+    }
+    auto has = [&](const std::string& s) { return text.find(s) != std::string::npos; };
+    for (const TuneCredit& t : kSidTuneCredits) EXPECT_TRUE(has(t.title)) << t.title;
+    EXPECT_TRUE(has(kSidComposer));
+    for (const TuneCredit& m : kModuleCredits) {
+        EXPECT_TRUE(has(m.title)) << m.title;
+        EXPECT_TRUE(has(m.composer)) << m.composer;
+    }
 }
 
 // House rules every chapter keeps; a failure names the file and line to fix.
