@@ -656,9 +656,10 @@ def chapter9(f):
                                                         short_month(f.groups[prolific]["founded"]))))
     champ = max(gotm, key=lambda g: (gotm[g], g))
     rec.append(("Most months on top", "%s, Group Of The Month %d times" % (champ, gotm[champ])))
+    # Groups of the first month had no earlier issue to debut against.
     debuts = [min(f.releases(g), key=lambda p: (p["issue"], -p["points"])) for g in f.groups if f.releases(g)]
-    debut = max(debuts, key=lambda p: (p["points"], -p["issue"]))
-    rec.append(("Best first release", "%s by %s, %d points (%s)" % (debut["title"], debut["group"],
+    debut = max((p for p in debuts if p["issue"] > 1), key=lambda p: (p["points"], -p["issue"]))
+    rec.append(("Best debut", "%s by %s, %d points (%s)" % (debut["title"], debut["group"],
                                                                   debut["points"], short_month(debut["issue"]))))
     for k, v in rec:
         out.append(line(0, "N1", " %-24s" % k, "Q1", v))
