@@ -184,7 +184,18 @@ void MoveMouse(int wx, int wy) {
     InputMouseMove(std::clamp(fx, 0, sdl.width - 1), std::clamp(fy, 0, sdl.height - 1));
 }
 
+// A touchpad tap delivers the press and the release together. The program polls the button once
+// a frame, so a release that comes in the same pump as its press is held over to the next pump:
+// the tap reads as a press for one frame instead of vanishing.
+bool pressThisPump = false;
+bool releaseHeldOver = false;
+
 void Pump() {
+    if (releaseHeldOver) {
+        InputMouseButton(false);
+        releaseHeldOver = false;
+    }
+    pressThisPump = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -206,7 +217,16 @@ void Pump() {
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     MoveMouse(e.button.x, e.button.y);
-                    InputMouseButton(e.type == SDL_MOUSEBUTTONDOWN);
+                    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                    if (down) {
+                        pressThisPump = true;
+                        releaseHeldOver = false;
+                        InputMouseButton(true);
+                    } else if (pressThisPump) {
+                        releaseHeldOver = true;
+                    } else {
+                        InputMouseButton(false);
+                    }
                 }
                 break;
             case SDL_MOUSEWHEEL:
