@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "app/session.h"
 #include "music/module_player.h"
@@ -17,6 +19,15 @@ int ThreadCount() {
         while (dirent* e = readdir(d))
             if (e->d_name[0] != '.') ++n;
         closedir(d);
+    }
+    return n;
+}
+// A thread that has been told to end may take a moment to leave the task list.
+int SettledThreadCount(int expected) {
+    int n = ThreadCount();
+    for (int i = 0; i < 100 && n != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        n = ThreadCount();
     }
     return n;
 }
@@ -35,6 +46,6 @@ TEST(Restart, FiftyRunsLeaveNoThreadBehind) {
             << error;
         ASSERT_EQ(r.exitCode, 0) << "run " << run;
         if (before < 0) before = ThreadCount();
-        ASSERT_EQ(ThreadCount(), before) << "run " << run;
+        ASSERT_EQ(SettledThreadCount(before), before) << "run " << run;
     }
 }
