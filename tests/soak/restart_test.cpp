@@ -45,7 +45,10 @@ TEST(Restart, FiftyRunsLeaveNoThreadBehind) {
         ASSERT_TRUE(RunSession("1.8 click\n5.2 key tap Escape\n9 end\n", "", &r, &error, {}, SessionAudio::Device))
             << error;
         ASSERT_EQ(r.exitCode, 0) << "run " << run;
-        if (before < 0) before = ThreadCount();
+        if (before < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            before = ThreadCount();
+        }
         ASSERT_EQ(SettledThreadCount(before), before) << "run " << run;
     }
 }
