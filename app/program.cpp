@@ -19,8 +19,9 @@
 
 namespace {
 ProgramPhase phase = ProgramPhase::Ended;
+}  // namespace
 
-void StartUp() {
+void BuildStartUpState() {
     ResetProgramState();
     ResetIntegerBlock();
     BuildContentTable();
@@ -39,6 +40,7 @@ void StartUp() {
     InitModulePlayer();
 }
 
+namespace {
 bool OpenDisplay() {
     // Neither Escape nor a close request may end the process from inside the event pump:
     // the phase loops notice them and leave through the shutdown below.
@@ -133,7 +135,7 @@ ProgramPhase CurrentProgramPhase() { return phase; }
 
 int RunProgram() {
     phase = ProgramPhase::Starting;
-    StartUp();
+    BuildStartUpState();
     if (!OpenDisplay()) {
         std::fprintf(stderr, "varnholtquillmere: cannot open the display: %s\n", DisplayOpenFailure());
         phase = ProgramPhase::Ended;

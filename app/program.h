@@ -6,6 +6,10 @@
 // the display cannot be opened (one line on stderr says why).
 int RunProgram();
 
+// Start-up before the display opens: every table built from the built-in data, chapter 11
+// loaded, all state at its start-up value. RunProgram begins with it; benchmarks use it too.
+void BuildStartUpState();
+
 // Which phase the program is in; tests and the session tool watch it.
 enum class ProgramPhase { Starting, Waiting, IntroPreparation, Intro, ChangingToMagazine, Magazine, ShuttingDown, Ended };
 ProgramPhase CurrentProgramPhase();

@@ -1,32 +1,20 @@
 // One magazine frame's drawing, over a full page of chapter 4 (the release statistics).
 #include <benchmark/benchmark.h>
 
-#include "content/assets.h"
+#include "app/program.h"
+
 #include "content/chapter_view.h"
-#include "content/content_table.h"
 #include "content/program_state.h"
 #include "display/frame.h"
 #include "display/runtime.h"
-#include "intro/intro.h"
 #include "magazine/magazine.h"
+#include "magazine/skins.h"
 #include "music/module_player.h"
 
 namespace {
 void PrepareMagazine() {
-    ResetProgramState();
-    ResetIntegerBlock();
-    BuildContentTable();
+    BuildStartUpState();
     LoadChapter(4);
-    BuildStatusTexts();
-    SetUpMenu();
-    BuildSkinTables();
-    BuildTextColours();
-    BuildPointer();
-    FillSpectrumRamps();
-    ResetWheelReadings();
-    ReadButtonTable();
-    SetUpSpectrum();
-    InitModulePlayer();
     BuildBackgrounds(0, 0, 799, 599, 0, 0);
     // Somewhere in the middle, so that every one of the 33 rows holds a line.
     chapterView.topLine = chapterView.lineCount > 66 ? chapterView.lineCount / 2 : 0;
@@ -50,13 +38,7 @@ void EndMagazine() {
 static void BM_MagazineFrame(benchmark::State& state) {
     PrepareMagazine();
     for (auto _ : state) {
-        CopyBackground();
-        DrawButtons();
-        DrawMenu();
-        DrawPageDecorations(chapterView.topLine);
-        DrawPageText(chapterView.topLine);
-        if (!MuteButtonActive()) UpdateAndDrawSpectrum();
-        DrawStatusTicker();
+        RedrawPage();  // background, buttons, menu, page, analyser, ticker
         DrawScrollbarThumb();
         HandleScrollbarDrag();
         DrawPointer(mouseSnapshot.x, mouseSnapshot.y);
