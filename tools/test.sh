@@ -9,4 +9,10 @@ VQM_EXTRA_PACKAGES="libfreetype-dev fonts-dejavu-core python3 python3-numpy pyth
 . tools/deps.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
-ctest --preset "$preset"
+if [ "$preset" = tsan ]; then
+  # ThreadSanitizer watches the code that has threads: the two players, their devices and the
+  # restarts; the long single-threaded soaks add nothing there but time.
+  ctest --preset tsan -L 'sid|music|audio|soak' -E '^Soak\.'
+else
+  ctest --preset "$preset"
+fi
