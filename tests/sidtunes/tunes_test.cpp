@@ -88,7 +88,8 @@ TEST(SidTuneImages, HeadersCarryTheCreditsAndCoverEveryLoaderPath) {
         EXPECT_EQ(h.dataOffset, h.version == 2 ? 0x7C : 0x76);
         EXPECT_EQ(h.songs, 1);
         EXPECT_EQ(h.startSong, 1);
-        EXPECT_EQ(h.speed, 0u) << "every tune is a 50 Hz tune";
+        // Bit 0 (song 1) tells a standard player how the tune is timed: 1 for its own CIA timer.
+        EXPECT_EQ(h.speed, h.play == 0 ? 1u : 0u) << "speed field disagrees with how the tune is driven";
         EXPECT_EQ(h.name, kSidTuneCredits[k - 1].title);
         EXPECT_EQ(h.author, kSidComposer);
         EXPECT_EQ(h.released, "2010 The Varnholtquillmere");
@@ -108,6 +109,9 @@ TEST(SidTuneImages, HeadersCarryTheCreditsAndCoverEveryLoaderPath) {
             auto m = StartTune(k);
             EXPECT_GE(m->playAddress, h.load);
             EXPECT_LT(m->playAddress, end);
+            // Its timer runs once per PAL frame (19656 cycles) and is the only interrupt source.
+            EXPECT_EQ(m->cpu.memory[0xDC04] | m->cpu.memory[0xDC05] << 8, 19655);
+            EXPECT_EQ(m->cpu.memory[0xD01A], 0);
         }
 
         plainV2 += h.version == 2 && h.headerLoad == 0 && h.play != 0;
