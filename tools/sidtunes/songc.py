@@ -103,6 +103,7 @@ class Song:
         self.filters = {}
         self.filter_order = []
         self.patterns = {}
+        self.echoes = {}  # name -> (source pattern, delay in steps, instrument)
         self.pat_order = []
         self.orders = {}
 
@@ -272,6 +273,12 @@ def parse_song(path):
         elif key == 'pattern':
             s.patterns[words[1]] = ' '.join(words[2:] + body)
             s.pat_order.append(words[1])
+        elif key == 'echo':
+            # echo NAME SOURCE STEPS INSTRUMENT
+            if len(words) != 5 or not words[3].isdigit():
+                raise SongError(f"{where}: echo NAME SOURCE STEPS INSTRUMENT")
+            s.echoes[words[1]] = (words[2], int(words[3]), words[4])
+            s.pat_order.append(words[1])
         elif key == 'order':
             s.orders[int(words[1])] = ' '.join(words[2:] + body).split()
         else:
@@ -369,6 +376,39 @@ def parse_pattern(song, name, text):
     return events
 
 
+def echo_pattern(song, pats, name):
+    """The source pattern played by another instrument, STEPS later and as long as the source:
+    what sounds past its end is cut, so the echo stays in step with the voice it follows."""
+    src, delay, inst = song.echoes[name]
+    if src not in pats:
+        raise SongError(f"echo {name}: unknown pattern {src} (define it before the echo)")
+    if inst not in song.instruments:
+        raise SongError(f"echo {name}: unknown instrument {inst}")
+    events = [dict(ev, cmds=[]) for ev in pats[src]]
+    if not 1 <= delay < sum(ev['ticks'] for ev in events):
+        raise SongError(f"echo {name}: delay must be shorter than the pattern")
+    cut = delay
+    while cut:
+        take = min(cut, events[-1]['ticks'])
+        events[-1]['ticks'] -= take
+        cut -= take
+        if events[-1]['ticks'] == 0:
+            events.pop()
+    rest = delay
+    head = []
+    while rest:
+        head.append({'kind': 'rest', 'ticks': min(rest, 127), 'cmds': [], 'slide': None})
+        rest -= head[-1]['ticks']
+    head[0]['cmds'] = [('inst', inst)]
+    events = head + events
+    # A slide needs the note before it; the first note after the rest is struck instead.
+    for k, ev in enumerate(events):
+        if ev['kind'] == 'note':
+            ev['slide'] = None
+            break
+    return events
+
+
 def parse_order(song, voice, tokens):
     """-> list of (kind, value): ('pat', name, repeats), ('trans', t), ('loop',)."""
     items = []
@@ -382,7 +422,7 @@ def parse_order(song, voice, tokens):
             items.append(('trans', v))
         else:
             name, _, reps = t.partition('*')
-            if name not in song.patterns:
+            if name not in song.patterns and name not in song.echoes:
                 raise SongError(f"order {voice}: unknown pattern {name}")
             reps = int(reps) if reps else 1
             if not 1 <= reps <= 64:
@@ -402,7 +442,11 @@ def tick_frames(tempo, ticks_before, ticks):
 
 
 def compile_song(song):
-    pats = {name: parse_pattern(song, name, song.patterns[name]) for name in song.pat_order}
+    pats = {name: parse_pattern(song, name, song.patterns[name])
+            for name in song.pat_order if name not in song.echoes}
+    for name in song.pat_order:
+        if name in song.echoes:
+            pats[name] = echo_pattern(song, pats, name)
     used = [n for n in song.pat_order]
     pat_index = {n: i for i, n in enumerate(used)}
     if len(used) > 127:
