@@ -165,6 +165,7 @@ TEST(SidTunePlayback, EveryPlayCallReturnsAndWritesTheWholeChip) {
             }
             incomplete += registersWritten != (1ul << 25) - 1;
         }
+        std::printf("tune %2d: init %ld instructions, longest play call %ld\n", k, initSteps, most);
         EXPECT_LE(most, 1000) << "a play call stays near the budget of a real frame";
         EXPECT_EQ(incomplete, 0) << "play calls that left chip registers unwritten";
     }
