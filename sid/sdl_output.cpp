@@ -1,48 +1,55 @@
-// The wave-output layer on an SDL2 audio device: SDL's audio thread pulls the queued buffers.
+// The SID stream on an SDL2 audio device: SDL's audio thread pulls the queued buffers.
+#include "sid/sdl_output.h"
+
 #include <SDL.h>
 
-#include "sid/sid_player.h"
-#include "sid/wave_out.h"
+#include <cstdio>
+
+#include "sid/wave_stream.h"
 
 namespace {
-SDL_AudioDeviceID audioDevice = 0;
+SDL_AudioDeviceID device = 0;
+bool reportedNoDevice = false;
 
-void PullSamples(void* userdata, Uint8* stream, int len) {
-    WaveDeviceConsume(static_cast<WaveDevice*>(userdata), reinterpret_cast<std::int16_t*>(stream), len / 2);
+void PullSamples(void*, Uint8* samples, int bytes) {
+    PullStreamSamples(reinterpret_cast<std::int16_t*>(samples), bytes / 2, false);
 }
 
-WaveResult OpenSink(WaveDevice* device, const WaveFormat& format) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kWaveErrorNoDriver;
-    SDL_AudioSpec want{};
-    want.freq = static_cast<int>(format.samplesPerSec);
+void ReportNoDevice(const char* why) {
+    if (reportedNoDevice) return;
+    reportedNoDevice = true;
+    std::fprintf(stderr, "varnholtquillmere: no audio device for the intro's tunes, it runs silent: %s\n", why);
+}
+
+bool OpenSdl() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        ReportNoDevice(SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = kAudioRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 1024;
     want.callback = PullSamples;
-    want.userdata = device;
-    SDL_AudioSpec have{};
-    audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audioDevice == 0) {
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        ReportNoDevice(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return kWaveErrorBadDevice;
+        return false;
     }
-    SDL_PauseAudioDevice(audioDevice, 0);  // pausing is the layer's own business
-    return kWaveNoError;
+    SDL_PauseAudioDevice(device, 0);  // pausing is the stream's own business
+    return true;
 }
 
-void CloseSink(WaveDevice*) {
-    if (audioDevice == 0) return;
-    SDL_CloseAudioDevice(audioDevice);  // returns once the callback is no longer running
-    audioDevice = 0;
+void CloseSdl() {
+    if (device == 0) return;
+    SDL_CloseAudioDevice(device);  // returns once the callback is no longer running
+    device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void ShowMessage(const char* caption, const char* text) {
-    SDL_ShowSimpleMessageBox(0, caption, text, nullptr);
-}
+const AudioOutput kSdlOutput{OpenSdl, CloseSdl};
 }  // namespace
 
-void UseSdlAudioForSid() {
-    RegisterSdlWaveSink(WaveSinkOps{OpenSink, CloseSink, ShowMessage});
-    SelectWaveBackend(WaveBackend::Sdl);
-}
+void UseSdlAudioForSid() { SelectStreamOutput(&kSdlOutput); }

@@ -16,7 +16,6 @@
 #include "content/credits.h"
 #include "sid/sid_machine.h"
 #include "sid/sid_player.h"
-#include "sid/sid_tunes.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ Header ReadHeader(const Blob& b) {
 std::unique_ptr<SidMachine> StartTune(int k) {
     auto m = std::make_unique<SidMachine>();
     const Blob b = SidTuneImage(k);
-    m->Reset(kSidMixingRate);
+    m->Reset(kAudioRate);
     LoadPsid(*m, b.data, b.size);
     m->cpu.RunRoutine(m->initAddress, 0);
     return m;
@@ -142,7 +141,7 @@ TEST(SidTunePlayback, EveryPlayCallReturnsAndWritesTheWholeChip) {
         SCOPED_TRACE("tune " + std::to_string(k));
         auto m = std::make_unique<SidMachine>();
         const Blob b = SidTuneImage(k);
-        m->Reset(kSidMixingRate);
+        m->Reset(kAudioRate);
         LoadPsid(*m, b.data, b.size);
         const long initSteps = m->cpu.RunRoutine(m->initAddress, 0);
         EXPECT_LE(m->cpu.pc, 1);
