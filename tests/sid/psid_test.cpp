@@ -109,10 +109,10 @@ TEST(PsidLoader, StartClearsTheChipAndTheFrameDriverPlaysFirst) {
     auto m = NewMachine();
     m->chip.WriteSidRegister(0xD401, 0x55);  // from an earlier tune
     PrepareSidTune(*m, image.data(), image.size(), 0);
-    EXPECT_EQ(m->chip.regs.r[kSidFreqHi], 0x00) << "the start clears the chip";
+    EXPECT_EQ(m->chip.voice[0].frequency >> 8, 0x00) << "the start clears the chip";
     std::vector<std::int16_t> frame(kSamplesPerFrame);
     RenderFrame(*m, frame.data(), kSamplesPerFrame);
-    EXPECT_EQ(m->chip.regs.r[kSidFreqHi], 0x09) << "the play call ran before the samples";
+    EXPECT_EQ(m->chip.voice[0].frequency >> 8, 0x09) << "the play call ran before the samples";
     EXPECT_EQ(m->chip.voice[0].phaseStep, 0x0900u * 359u) << "and its frequency is heard from the first sample";
     int moving = 0;
     for (int i = 1; i < kSamplesPerFrame; ++i) moving += frame[i] != frame[i - 1];

@@ -67,6 +67,22 @@ std::unique_ptr<SidMachine> StartTune(int k) {
     return m;
 }
 
+// The voice registers as the chip holds them, in register order.
+std::array<std::uint8_t, 21> VoiceRegisters(const SidChip& chip) {
+    std::array<std::uint8_t, 21> r{};
+    for (int v = 0; v < 3; ++v) {
+        std::uint8_t* at = r.data() + kSidVoiceRegisters * v;
+        at[kSidFreqLo] = static_cast<std::uint8_t>(chip.voice[v].frequency);
+        at[kSidFreqHi] = static_cast<std::uint8_t>(chip.voice[v].frequency >> 8);
+        at[kSidPulseLo] = static_cast<std::uint8_t>(chip.voice[v].pulseWidth);
+        at[kSidPulseHi] = static_cast<std::uint8_t>(chip.voice[v].pulseWidth >> 8);
+        at[kSidControl] = chip.voice[v].control;
+        at[kSidAttackDecay] = chip.envelope[v].attackDecay;
+        at[kSidSustainRelease] = chip.envelope[v].sustainRelease;
+    }
+    return r;
+}
+
 // Which chip registers one play call wrote (address AND 31).
 unsigned long registersWritten = 0;
 void NoteSidWrite(std::uint16_t address, std::uint8_t) { registersWritten |= 1ul << (address & 31); }
@@ -218,7 +234,7 @@ TEST(SidTuneLoop, VoicesRepeatExactlyAfterNinetySecondsOrMore) {
         auto m = StartTune(k);
         for (int f = 0; f < kFrames; ++f) {
             m->cpu.RunRoutine(m->playAddress, 0);
-            std::memcpy(regs[f].data(), m->chip.regs.r, 21);
+            regs[f] = VoiceRegisters(m->chip);
         }
         int period = 0;
         // A whole period must match, not only a repeated section.
