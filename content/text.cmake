@@ -10,7 +10,11 @@ foreach(c RANGE 1 20)
   if(c LESS 10)
     set(c "0${c}")
   endif()
-  list(APPEND text_sources ${text_dir}/chapter${c}.txt)
+  set(source ${text_dir}/chapter${c}.txt)
+  if(NOT EXISTS ${source})
+    message(FATAL_ERROR "Missing issue text content/data/text/chapter${c}.txt")
+  endif()
+  list(APPEND text_sources ${source})
 endforeach()
 set(text_out ${CMAKE_CURRENT_BINARY_DIR}/issue_text.cpp)
 add_custom_command(OUTPUT ${text_out}
@@ -20,7 +24,7 @@ add_custom_command(OUTPUT ${text_out}
   VERBATIM)
 target_sources(vqm_content PRIVATE ${text_out})
 
-# Page preview for writers: vqm_preview CHAPTER TOPLINE OUT.png (not part of the default build).
+# Page preview for writers: vqm_preview CHAPTER OUT.png [FIRST_LINE [LINES]] (not part of the default build).
 add_executable(vqm_preview EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tools/content/preview.cpp)
 target_compile_options(vqm_preview PRIVATE ${VQM_WARNINGS})
 target_link_libraries(vqm_preview PRIVATE vqm_content vqm_display)
