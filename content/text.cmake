@@ -19,7 +19,7 @@ endforeach()
 set(text_out ${CMAKE_CURRENT_BINARY_DIR}/issue_text.cpp)
 add_custom_command(OUTPUT ${text_out}
   COMMAND vqm_textc ${text_dir} ${text_out}
-  DEPENDS vqm_textc ${text_sources} ${PROJECT_SOURCE_DIR}/tools/content/text_source.h
+  DEPENDS vqm_textc ${text_sources} ${CMAKE_CURRENT_SOURCE_DIR}/text_source.h
   COMMENT "Compiling the issue text"
   VERBATIM)
 target_sources(vqm_content PRIVATE ${text_out})
