@@ -6,16 +6,18 @@
 vqm_generator() {
     vqm_tree=${VQM_BUILD_DIR:-$root/build/generators}
     mkdir -p "$vqm_tree"
-    vqm_lock=""
-    if command -v flock >/dev/null 2>&1; then vqm_lock="flock $vqm_tree/.generators.lock"; fi
-    if ! vqm_log=$($vqm_lock sh -c '
-        if [ ! -f "$1/CMakeCache.txt" ]; then
-            cmake -S "$2" -B "$1" -DCMAKE_BUILD_TYPE=Release -DVQM_TOOLS_ONLY=ON || exit 1
-        fi
-        cmake --build "$1" --target "$3" -j8' sh "$vqm_tree" "$root" "$1" 2>&1); then
+    if ! vqm_log=$(vqm_build_generator "$1" 2>&1 9>"$vqm_tree/.generators.lock"); then
         printf '%s\n' "$vqm_log" >&2
         echo "cannot build the generator $1 in $vqm_tree" >&2
         return 1
     fi
     vqm_tool=$vqm_tree/tools/$1
+}
+
+vqm_build_generator() {
+    if command -v flock >/dev/null 2>&1; then flock 9 || return 1; fi
+    if [ ! -f "$vqm_tree/CMakeCache.txt" ]; then
+        cmake -S "$root" -B "$vqm_tree" -DCMAKE_BUILD_TYPE=Release -DVQM_TOOLS_ONLY=ON || return 1
+    fi
+    cmake --build "$vqm_tree" --target "$1" -j8
 }
