@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
             *copy = m->chip;
             for (int w = 0; w < 3; ++w) {
                 if (w == v) continue;
-                copy->voice[w].level = 0;  // released at the floor for this frame only
-                copy->voice[w].phase = kSidRelease;
+                copy->envelope[w].level = 0;  // released at the floor for this frame only
+                copy->envelope[w].phase = kSidRelease;
             }
             copy->RenderSamples(buf.data(), kSamplesPerFrame, m->memory);
             alone[v].Add(buf.data(), kSamplesPerFrame);
