@@ -91,7 +91,7 @@ void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, 
 }
 
 void RenderFrame(SidMachine& m, std::int16_t* buffer, int n) {
-    m.cpu.RunRoutine(m.playAddress, 0);
+    m.cpu.RunRoutine(m.playAddress, 0, kMaxPlayInstructions);
     m.chip.RenderSamples(buffer, n, m.memory);
     CoupleOutput(m, buffer, n);
 }

@@ -34,5 +34,6 @@ std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t siz
 // A tune start up to its sound: reset the machine, load the image, run init with the song index.
 void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song);
 
-// One 50 Hz tick: the play routine, then n samples through the output stage.
+// One 50 Hz tick: the play routine (cut off after kMaxPlayInstructions), then n samples through
+// the output stage.
 void RenderFrame(SidMachine& m, std::int16_t* buffer, int n);

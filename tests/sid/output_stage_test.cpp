@@ -1,7 +1,9 @@
-// The frame driver's output stage, with the built-in tunes.
+// The frame driver's output stage and the play call's bound, with the built-in tunes and with a
+// tune whose play routine never returns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "content/assets.h"
+#include "psid_builder.h"
 #include "sid/sid_machine.h"
 
 namespace {
@@ -72,4 +75,40 @@ TEST(SidOutputStage, ASwitchDoesNotStepTheOutput) {
         const double ordinary = std::sqrt(squares / (2 * (kAudioRate - 1)));
         EXPECT_LE(std::abs(after[0] - before.back()), ordinary);
     }
+}
+
+// Init may take its time (this one runs 130,000 instructions); a play routine that never returns
+// is cut off early enough that a refill of eight frames stays short.
+TEST(SidFrameDriver, AStuckPlayRoutineCostsLittleOfARefill) {
+    PsidImage psid;
+    psid.code = {
+        0x4C, 0x06, 0x10,  // 1000 JMP init
+        0x4C, 0x03, 0x10,  // 1003 JMP 1003: the play routine never returns
+        0xA2, 0x00,        // 1006 LDX #0
+        0xA0, 0x00,        //      LDY #0
+        0x88, 0xD0, 0xFD,  // 100A DEY; BNE 100A
+        0xCA, 0xD0, 0xFA,  //      DEX; BNE 100A
+        0xA9, 0x0F,        //      LDA #$0F
+        0x8D, 0x18, 0xD4,  //      STA $D418
+        0x60,              //      RTS
+    };
+    const std::vector<std::uint8_t> image = BuildPsid(psid);
+    auto m = std::make_unique<SidMachine>();
+    PrepareSidTune(*m, image.data(), image.size(), 0);
+    EXPECT_EQ(m->chip.filter.modeVolume, 0x0F) << "init ran to its end";
+
+    using Clock = std::chrono::steady_clock;
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const Clock::time_point start = Clock::now();
+        Render(*m, 8);
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    EXPECT_EQ(m->cpu.pc, 0x1003) << "the play call was cut off";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr double kLimitMs = 100;  // the sanitizers slow the interpreter down several times
+#else
+    constexpr double kLimitMs = 10;
+#endif
+    EXPECT_LT(best, kLimitMs);
 }
