@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -192,8 +193,12 @@ TEST_F(WaveStreamTest, SelectingATuneAgainRestartsItFromInit) {
     Consume(3 * kBufferSamples);
     ASSERT_EQ(played.size(), first.size());
     // The output coupling carries over the level the first run left and lets it fade within tens
-    // of milliseconds; from the second buffer on the second run is the first one again.
-    EXPECT_TRUE(std::equal(played.begin() + kBufferSamples, played.end(), first.begin() + kBufferSamples));
+    // of milliseconds; from the second buffer on the second run is the first one again, but for
+    // the rounding of what is left of it.
+    int largestDifference = 0;
+    for (std::size_t i = kBufferSamples; i < played.size(); ++i)
+        largestDifference = std::max(largestDifference, std::abs(played[i] - first[i]));
+    EXPECT_LE(largestDifference, 1);
 
     SelectSidTune(13);
     EXPECT_FALSE(StreamOpen()) << "an out-of-range tune only stops";
