@@ -1,6 +1,7 @@
-// voices FILE.sid SECONDS: how loud each of the three voices is in the mix. Plays the tune as the
-// intro does and, every frame, also renders three copies of the chip in which two voices are
-// held silent, so each voice is heard alone with the filter and volume it has in the mix.
+// voices FILE.sid SECONDS: how loud each of the three voices is in the chip's mix (before the
+// output stage). Plays the tune as the intro does and, every frame, also renders three copies of
+// the chip in which two voices are held silent, so each voice is heard alone with the filter and
+// volume it has in the mix.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
