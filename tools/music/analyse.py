@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """A producer's measurements of rendered music (16-bit WAV, mono or stereo).
 
-    python3 tools/music/analyse.py [--json OUT] [--fade-in NAME,...] WAV...
+    python3 tools/music/analyse.py [--json OUT] [--table] [--fade-in NAME,...] WAV...
 
 Per file: peak, RMS and DC; loudness per 5 s span and the range between the quietest and the
 loudest span; whole-mix holes per minute; band balance; a pitch-class profile with a key
 estimate; a tempo estimate; and the nearest other file given, by the similarity defined in
 similarity() below. Give all the pieces that could be mistaken for each other in one run.
 
+--table ends the report with one Markdown row per file (the closing note's table).
 --fade-in names files (by base name, without .wav) whose first 5 s span is a deliberate fade-in;
 that span is left out of their dynamic range, and the report says so.
 """
@@ -226,6 +227,7 @@ def analyse(path, fade_in):
 
 def main(argv):
     out_json = None
+    table = False
     fade_in = set()
     files = []
     i = 0
@@ -233,6 +235,9 @@ def main(argv):
         if argv[i] == '--json':
             out_json = argv[i + 1]
             i += 2
+        elif argv[i] == '--table':
+            table = True
+            i += 1
         elif argv[i] == '--fade-in':
             fade_in |= set(argv[i + 1].split(','))
             i += 2
@@ -276,6 +281,13 @@ def main(argv):
             failed += r['similarity'] >= SIMILAR_LIMIT
             print(f"  nearest {r['nearest']} {r['similarity']} (chroma {r['similarity_chroma']},"
                   f" rhythm {r['similarity_rhythm']}){mark}")
+    if table:
+        print("\n| piece | key | tempo | range dB | holes/min | nearest (similarity) | peak dBFS | RMS dBFS | DC |")
+        print("|---|---|---|---|---|---|---|---|---|")
+        for r in results:
+            print(f"| {r['name']} | {r['key']} | {r['tempo_bpm']:.0f} | {r['dynamic_range_db']:.1f} |"
+                  f" {r['holes']['per_minute']:.1f} | {r['nearest']} ({r['similarity']:.2f}) |"
+                  f" {r['peak_dbfs']:.1f} | {r['rms_dbfs']:.1f} | {r['dc']:+.4f} |")
     if out_json:
         with open(out_json, 'w') as f:
             json.dump(results, f, indent=1)
