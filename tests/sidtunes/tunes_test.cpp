@@ -234,7 +234,7 @@ TEST(SidTuneSound, SixtySecondsAreLivelyAndComfortablyLoud) {
 // quietest and loudest 5 s spans.
 TEST(SidTuneSound, NoWholeMixDropoutsAndADynamicArc) {
     constexpr int kSeconds = 150;
-    constexpr int kRate = 44100, kWindow = kRate / 200, kHop = kRate / 1000, kSpan = 5 * kRate;
+    constexpr int kRate = kAudioRate, kWindow = kRate / 200, kHop = kRate / 1000, kSpan = 5 * kRate;
     std::vector<std::int16_t> pcm(static_cast<std::size_t>(kSeconds) * 50 * kSamplesPerFrame);
     for (int k = 1; k <= 12; ++k) {
         SCOPED_TRACE("tune " + std::to_string(k));
