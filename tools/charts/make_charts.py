@@ -805,16 +805,16 @@ def world_md(f):
            "Issue %d covers %s. Issue 1 covered %s. %d voting sheets this month, %d in all." %
            (i, month_name(i), month_name(1), f.sheets[i], sum(f.sheets.values())), "",
            "## This month", "",
-           "- Group of the month: %s (%d points), then %s (%d), %s (%d)." % (gm[0] + gm[1] + gm[2]),
+           "- Group Of The Month: %s (%d points), then %s (%d), %s (%d)." % (gm[0] + gm[1] + gm[2]),
            "- Number one: \"%s\" by %s, %d points from %d sheets." % (prods[0]["title"], prods[0]["group"],
                                                                    prods[0]["points"], prods[0]["votes"]),
            "- Top five: " + "; ".join("\"%s\" (%s, %d)" % (p["title"], p["group"], p["points"]) for p in prods[:5]) + ".",
            "- Releases: %d from %d groups." % (len(prods), len({p["group"] for p in prods})),
-           "- Party of the month: %s in %s, %d visitors." % (big["name"], big["place"], big["visitors"]),
+           "- Party Of The Month: %s in %s, %d visitors." % (big["name"], big["place"], big["visitors"]),
            "- Xmas09 game competition (online, %s): %d entries, best \"%s\" by %s (%d points)." % (
                month_name(xmas[0]["issue"]), len(xmas), xmas[0]["title"], xmas[0]["group"], xmas[0]["points"]),
            "", "## The year %d" % year, "",
-           "- Group of the year: %s (%d points), then %s (%d), %s (%d)." % (gy[0] + gy[1] + gy[2]),
+           "- Group Of The Year: %s (%d points), then %s (%d), %s (%d)." % (gy[0] + gy[1] + gy[2]),
            "- All-time number one: \"%s\" by %s (%s, %d points)." % (at[0]["title"], at[0]["group"],
                                                                     month_name(at[0]["issue"]), at[0]["points"]),
            "", "## Groups (by all-time points)", ""]

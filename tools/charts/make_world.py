@@ -76,6 +76,20 @@ SHAPES = {
 WORD_USES = 3
 
 
+# Titles the desk renamed after reading the draw: they read as made by a recipe.
+RENAMED = {
+    "Lullabies for Rusts": "Rust Belt Lullabies",
+    "Music for Siroccos": "Music for Hot Winds",
+    "Attack of the Umbers": "Umber Invaders",
+    "Attack of the Marrows": "Revenge of the Marrows",
+    "Satellitefall": "Falling Satellite",
+    "Aurinko 2": "Aurinko Nights",
+    "Operation Hymn": "Hymn Hunters",
+    "Tiny Gatehouse Rescue": "Gatehouse Getaway",
+    "Fade to Grey Code": "Grey Code Goodbye",
+}
+
+
 def words_of(title):
     return re.findall(r"[^\W\d_]+|\d+", title.lower())
 
@@ -298,6 +312,7 @@ def build(seed):
         places[issue] = count_sheets(rng, month, sheets[issue])
         for p in month:
             del p["hype"]
+            p["title"] = RENAMED.get(p["title"], p["title"])
             # Nobody named it, so it was never charted.
             if p["votes"]:
                 prods.append(p)

@@ -10,17 +10,17 @@ Abbot Nine, Adrelle, Alvosk, Amberjit, Anselk, Arnitz, Aubrenn, Axelwood,
 Bagrin, Balloch, Barnaby Ink, Bexter, Blinkard, Bodkin, Boolwen, Brackle, Brumby, Burrowcat,
 Cadwin, Calvessa, Candor, Capstan, Carrowby, Cedrix, Chaffin, Chiselwick, Clamber, Corvandi,
 Crumhorn, Cuddlefish, Cyprin, Dagny, Dalliver, Dewclaw, Dimmock, Dobrin, Doxy Moxy, Drumlin,
-Dusklark, Eavesly, Eddo, Elkhorn, Embry, Emmerich, Enzo Flat, Erlking, Estwick, Fallowtide,
+Dusklark, Eavesly, Eddo, Elkhorn, Embry, Emmerlin, Enzo Flat, Erlking, Estwick, Fallowtide,
 Farrago, Felsic, Fiddlehead, Flintmouse, Floxe, Frayne, Fumbly, Gadwall, Galloper, Garnock,
-Gideon Tam, Gillyflower, Glint, Gorsebird, Grayling, Gribble, Gudrunn, Halcyra, Hamsun, Harbin,
+Gideon Tam, Gillyflower, Glint, Gorsebird, Grayling, Gribble, Gudrunn, Halcyra, Hamsel, Harbin,
 Hedgepig, Hexley, Hobnail, Hollin, Hootenanny, Hurtle, Ibbot, Icefern, Idris Vale, Imbrie,
 Inchworm, Isolde K, Jackdaw, Jaffer, Jasperine, Jobbly, Jolter, Juniper Q, Kaddish, Kasimir,
-Keelhaul, Kestle, Kindle Jo, Kipperling, Knotgrass, Krumble, Ladderback, Lamorna, Larkspur,
+Keelhaul, Kestle, Kerrow Jo, Kipperling, Knotgrass, Krumble, Ladderback, Lamorna, Larkspur,
 Leveret, Limnik, Loppet, Lowrie, Lupine, Lyndra, Madrigal, Mallow, Marlinspike, Meddle,
-Milkweed, Mizzen, Mogwell, Moonwort, Mudlark, Nackle, Nebbish, Nettlecap, Nimbo, Noddy Holm,
+Milkweed, Mizzen, Mogwell, Moonwort, Mudlark, Nackle, Nebbish, Nettlecap, Nimbo, Noddy Brim,
 Nutmeg, Oakum, Obbligato, Ogham, Olverin, Onslow, Oriel, Osprey Jane, Otterpop, Ouzel,
 Padgett, Palfrey, Pamplemousse, Parsnip, Peewit, Periwig, Pibroch, Piccalilli, Plinth, Pookah,
-Potsherd, Quaver, Quibble, Quillon, Quince, Rackham J, Raddle, Ragwort, Rampion, Rebbick,
+Potsherd, Quaver, Quibble, Quillon, Quince, Rackwell J, Raddle, Ragwort, Rampion, Rebbick,
 Redshank, Riffraff, Rimple, Rookwood, Rumbelow, Saffrey, Samphire, Scrimshaw, Scumble, Selkie,
 Shanty, Skerrick, Slubber, Smew, Snickett, Sorrowby, Spinney, Sprocket, Stoat, Swale, Tadpole,
 Tamarind, Tansy, Tattersall, Teasel, Thimbleby, Throstle, Tiddler, Tinkerbee, Toadflax, Tolliver,
@@ -74,7 +74,7 @@ Kalte Sonne, Mare Nostro, Nuit Blanche, Sol Poniente, Vita Brevis, Terra Nova Es
 ACRONYMS = """
 K.I.L.N., T.R.A.M., S.P.L.I.C.E., RVX-9, OXO, QRZ, V.O.X.E.L., ZX-Mirage, H.A.L.O.
 Forever, F.I.G.S., N.E.O.N. Rain, LPT1 Blues, IRQ7, NMI, B.R.I.N.E., GOTO 10, D.R.I.F.T.,
-P.O.K.E., CRTC, DMA Sunday, TK-421, W.A.S.P.S., M.O.T.H., VBLANK, ROM Dust, H.E.X.,
+P.O.K.E., CRTC, DMA Sunday, KX-421, W.A.S.P.S., M.O.T.H., VBLANK, ROM Dust, H.E.X.,
 C.A.I.R.N., Q.U.I.L.L., TTL Love, R.O.O.K.
 """
 
@@ -86,7 +86,7 @@ Beam Me Up Sprite, Buffer Zone, Byte Club, Stack Overflowers, Bus Error Express,
 Interrupted Sleep, Palette Cleanser, Dither and Yon, Blitter Sweet, Tile and Error,
 Voxel Populi, Raster Farian, Plasma Present, Rotozoom Service, Mode of Transport,
 Bitplane Crash, Dot Matrix Revolt, Fractal Reserve, Pseudo Random Access, Sprite Night,
-Chunky Monkey Pixels, Bump Mapping Ahead, Shadebob Dylan, Phong Shui, Gouraud Control,
+Chunky Monkey Pixels, Bump Mapping Ahead, Shadebob Shuffle, Phong Shui, Gouraud Control,
 Texture Messenger, Offset Printing, Pulse Width Radio, Sample Size Fits All, Arp Attack,
 Chip Off the Block, Tracker Jacket, Wave Goodbye, Noise Pollution, Filter Coffee,
 Portamento Pizza, Vibrato Vendetta, Octave Hours, Bass Instinct, Treble Maker,
@@ -134,7 +134,7 @@ PHRASES = [
 
 GAME_PHRASES = [
     ("{N} Run", 3), ("Operation {N}", 3), ("{N} Keeper", 2), ("Escape from {P}", 2),
-    ("{N} Panic", 2), ("Super {N} Bros", 1), ("{N} Tycoon", 2), ("Attack of the {N}s", 2),
+    ("{N} Panic", 2), ("{N} Brothers", 1), ("{N} Tycoon", 2), ("Attack of the {N}s", 2),
     ("{N} Quest", 2), ("Mighty {N}", 2), ("{N} Dash", 2), ("Tiny {N} Rescue", 2),
 ]
 
