@@ -744,7 +744,8 @@ def chapter9(f):
                            ("21", str(npts)), ("O1", filled, track)]))
     out += [t2.bottom(), blank()]
     out += wrap("The first and last rows are part years: the charts began with %s, and %d has had %s "
-                "issues so far." % (month_name(1), years[-1], num(len(issues_of_year(years[-1])))), "U1")
+                "issues so far. Best debut counts that first month too." %
+                (month_name(1), years[-1], num(len(issues_of_year(years[-1])))), "U1")
     out += [blank(), rainbow(), line(0, HEAD, " RECORDS")]
     rec = []
     best = f.ranked(f.prods)[0]
@@ -781,7 +782,7 @@ def chapter9(f):
     debuts = [f.ranked([p for p in f.releases(g) if p["issue"] == f.groups[g]["founded"]])[0]
               for g in f.groups if f.releases(g)]
     debut = max(debuts, key=lambda p: (p["points"], -p["issue"]))
-    rec.append(("Best debut, issue 1 on", "%s by %s, %d points (%s)" % (debut["title"], debut["group"],
+    rec.append(("Best debut", "%s by %s, %d points (%s)" % (debut["title"], debut["group"],
                                                                    debut["points"], short_month(debut["issue"]))))
     for k, v in rec:
         out.append(line(0, "N1", " %-24s" % k, "Q1", v))
