@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <xmp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -124,6 +126,63 @@ TEST_P(BuiltInModule, AMinutePlaysWithoutGapsOrClipping) {
     EXPECT_GT(quietest, 32768 * 0.004) << "a silent gap";
     SetVirtualAudioRecording(false);
     UseVirtualClock(false);
+}
+
+
+namespace {
+void PutLe(std::FILE* f, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
+}
+}  // namespace
+
+// Not a check: with VQM_XM_RENDER_DIR set, writes one full pass of each module, as the program
+// plays it, to DIR/moduleK.wav for listening and for the analysis tools.
+TEST_P(BuiltInModule, RendersToWavWhenAsked) {
+    const char* dir = std::getenv("VQM_XM_RENDER_DIR");
+    if (!dir) GTEST_SKIP() << "VQM_XM_RENDER_DIR not set";
+    const Blob b = ModuleImage(GetParam());
+    xmp_context c = xmp_create_context();
+    ASSERT_EQ(xmp_load_module_from_memory(c, b.data, static_cast<long>(b.size)), 0);
+    ASSERT_EQ(xmp_start_player(c, 44100, 0), 0);
+    xmp_frame_info fi;
+    xmp_get_frame_info(c, &fi);
+    const double seconds = fi.total_time / 1000.0;
+    xmp_end_player(c);
+    xmp_release_module(c);
+    xmp_free_context(c);
+
+    UseVirtualClock(true);
+    SetVirtualAudioRecording(true);
+    UseVirtualAudioForModules();
+    InitModulePlayer();
+    PlayModule(GetParam());
+    for (double t = 0; t < seconds; t += 1.0 / 60) AdvanceVirtualClock(1.0 / 60);
+    ModuleStop();
+    ModuleFree();
+    std::int64_t frames = 0;
+    const std::int16_t* pcm = VirtualAudioRecording(&frames);
+    frames = std::min<std::int64_t>(frames, static_cast<std::int64_t>(seconds * 44100));
+    const std::string path = std::string(dir) + "/module" + std::to_string(GetParam()) + ".wav";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    const std::uint32_t bytes = static_cast<std::uint32_t>(frames * 4);
+    std::fputs("RIFF", f);
+    PutLe(f, 36 + bytes, 4);
+    std::fputs("WAVEfmt ", f);
+    PutLe(f, 16, 4);
+    PutLe(f, 1, 2);
+    PutLe(f, 2, 2);
+    PutLe(f, 44100, 4);
+    PutLe(f, 44100 * 4, 4);
+    PutLe(f, 4, 2);
+    PutLe(f, 16, 2);
+    std::fputs("data", f);
+    PutLe(f, bytes, 4);
+    for (std::int64_t i = 0; i < frames * 2; ++i) PutLe(f, static_cast<std::uint16_t>(pcm[i]), 2);
+    std::fclose(f);
+    SetVirtualAudioRecording(false);
+    UseVirtualClock(false);
+    std::printf("module %d: %.1f s to %s\n", GetParam(), seconds, path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, BuiltInModule, ::testing::Values(1, 2, 3, 4));
