@@ -165,6 +165,30 @@ TEST_P(BuiltInModule, AMinutePlaysWithoutGapsOrClipping) {
     const double rms = std::sqrt(sum / (static_cast<double>(frames) * 2));
     std::printf("module %d: peak %.1f dBFS, RMS %.1f dBFS, quietest quarter second %.1f dBFS\n", GetParam(),
                 20 * std::log10(peak / 32768.0), 20 * std::log10(rms / 32768.0), 20 * std::log10(quietest / 32768.0));
+    // No whole-mix hole: every 10 ms (stepped by 1 ms) lies within 30 dB of the minute's median.
+    {
+        const std::int64_t win = 441, step = 44;
+        std::vector<double> prefix(static_cast<std::size_t>(frames) + 1, 0.0);
+        for (std::int64_t i = 0; i < frames; ++i) {
+            const double m = (pcm[2 * i] + pcm[2 * i + 1]) * 0.5;
+            prefix[static_cast<std::size_t>(i) + 1] = prefix[static_cast<std::size_t>(i)] + m * m;
+        }
+        std::vector<double> levels;
+        for (std::int64_t w = 0; w + win <= frames; w += step)
+            levels.push_back(prefix[static_cast<std::size_t>(w + win)] - prefix[static_cast<std::size_t>(w)]);
+        std::vector<double> sorted = levels;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+        const double floor = sorted[sorted.size() / 2] * 1e-3;  // 30 dB under the median, in power
+        int holes = 0;
+        double firstAt = -1;
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            if (levels[i] >= floor) continue;
+            if (firstAt < 0) firstAt = static_cast<double>(i * step) / 44100;
+            ++holes;
+        }
+        EXPECT_EQ(holes, 0) << "the whole mix drops out, first at " << firstAt << " s";
+    }
+
     // Panned apart, the channels make a stereo picture: left and right are not one signal.
     double ll = 0, rr = 0, lr = 0;
     for (std::int64_t i = 0; i < frames; ++i) {
