@@ -143,7 +143,10 @@ Song ReadSong(const std::string& path) {
                 // F below 32 sets the speed, from 32 on the BPM.
                 if (s.speed < 1 || s.speed > 31 || s.bpm < 32 || s.bpm > 255) Fail(n, "tempo SPEED(1..31) BPM(32..255)");
             }
-            else if (k == "gain") s.gain = std::atoi(t.at(1).c_str());
+            else if (k == "gain") {
+                s.gain = std::atoi(t.at(1).c_str());
+                if (s.gain < 0 || s.gain > 64) Fail(n, "gain 0..64");
+            }
             else if (k == "transpose") s.transpose = std::atoi(t.at(1).c_str());
             else if (k == "voice") s.voices[t.at(1)] = std::atoi(t.at(2).c_str());
             else if (k == "fx") s.extra.emplace_back(n, Rest(text, "fx"));
@@ -192,6 +195,7 @@ Song ReadSong(const std::string& path) {
             song.voices[t.at(1)] = std::atoi(t.at(2).c_str());
         } else if (k == "set") {
             song.settings[t.at(1)] = std::atoi(t.at(2).c_str());
+            if (t[1] == "bar" && song.settings["bar"] < 1) Fail(n, "a bar has at least one row");
         } else if (k == "section") {
             open = &song.sections[t.at(1)];
             open->line = n;
@@ -372,14 +376,16 @@ private:
                 t = t.substr(0, slash);
             }
             if (row + length > s_.rows) Fail(s_.line, "lead of " + name_ + " runs past the pattern at " + token);
-            XmCell& cell = lead[static_cast<std::size_t>(row)];
+            XmCell& cell = lead[row];
             if (t == "r") {
                 cell.note = 97;
             } else if (t == "-") {
                 // tie: the note before goes on
             } else {
-                const int n = ParseNote(t) + s_.transpose;
-                if (n <= s_.transpose || n < 1 || n > 96) Fail(s_.line, "bad note " + token);
+                const int written = ParseNote(t);
+                if (!written) Fail(s_.line, "bad note " + token);
+                const int n = written + s_.transpose;
+                if (n < 1 || n > 96) Fail(s_.line, "note " + token + " transposed out of range");
                 cell.note = static_cast<std::uint8_t>(n);
                 if (!slide) cell.instrument = static_cast<std::uint8_t>(Voice("lead"));
                 if (slide) cell.effect = 3, cell.param = 0x04;  // about one row from note to note
@@ -450,7 +456,7 @@ private:
         };
         if (s_.speed > 0 && s_.swingLong <= 0) put(0xF, s_.speed);
         if (s_.bpm > 0) put(0xF, s_.bpm);
-        if (s_.gain >= 0) put(0x10, std::min(64, s_.gain));  // G: global volume
+        if (s_.gain >= 0) put(0x10, s_.gain);  // G: global volume
     }
 
     void Extra() {
