@@ -84,7 +84,6 @@ def loop_join(d, ls, ll):
 
 
 def played_hz(sample, note):
-    period = 7680 - (note - 1 + sample["relative"]) * 64 - sample["finetune"] / 2  # linear stand-in
     return 8363 * 2 ** ((note - 49 + sample["relative"] + sample["finetune"] / 128) / 12)
 
 
