@@ -434,10 +434,9 @@ private:
         }
     }
 
-    // A pad chord of four: a voice for major-seventh or minor-seventh chords when the song has one.
+    // Minor-seventh chords get a pad of four notes when the song has one.
     std::string PadRole(const Chord& c) const {
-        const std::string seventh = c.majorSeventh ? "maj7" : (c.minor && c.seventh ? "m7" : "");
-        if (!seventh.empty() && (s_.voices.count(seventh) || song_.voices.count(seventh))) return seventh;
+        if (c.minor && c.seventh && (s_.voices.count("m7") || song_.voices.count("m7"))) return "m7";
         return c.minor ? "minor" : "major";
     }
 

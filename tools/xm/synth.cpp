@@ -296,7 +296,7 @@ XmEnvelope Envelope(std::vector<std::pair<int, int>> points, int sustain) {
 std::vector<std::string> PresetNames() {
     return {"kick", "kickhat", "kickclap", "snare", "clap", "hat", "openhat", "crash", "tom",
             "bass", "pulsebass", "subbass", "lead", "sawlead", "pad_major", "pad_minor",
-            "pad_seventh", "pad_minor7", "chip", "epiano", "bell", "organ", "pluck"};
+            "pad_minor7", "chip", "epiano", "bell", "organ", "pluck"};
 }
 
 static double NoteHz(int note, int octaves) { return 440.0 * std::pow(2.0, (note - 58) / 12.0 + octaves); }
@@ -372,7 +372,7 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
             ins.vibratoSweep = 80;
             ins.vibratoDepth = 3;
             ins.vibratoRate = 26;
-        } else if (preset == "pad_major" || preset == "pad_minor" || preset == "pad_seventh" || preset == "pad_minor7") {
+        } else if (preset == "pad_major" || preset == "pad_minor" || preset == "pad_minor7") {
             // Three or four detuned chord tones in one sample: the harmony channel plays whole chords.
             a.rate = 22050;
             a.period = 84;
@@ -381,7 +381,6 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
             a.detuneMix = pick(v.detune, 0.5);
             if (preset == "pad_major") a.chord = {0, 4, 7, 12};
             else if (preset == "pad_minor") a.chord = {0, 3, 7, 12};
-            else if (preset == "pad_seventh") a.chord = {0, 4, 7, 11};
             else a.chord = {0, 3, 7, 10};
             const double tone = v.tone;
             a.amp = [tone](int k, double, double lp) {
