@@ -26,6 +26,6 @@ static void BM_IntroFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(frameBuffer);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * 1920000);
+    state.SetBytesProcessed(state.iterations() * sizeof(std::uint32_t) * kFramePixels);
 }
 BENCHMARK(BM_IntroFrame);

@@ -1,5 +1,5 @@
 #pragma once
-// The intro's effects and the spectrum analyser, one level below intro.h: their tables and the
+// The intro's effects, one level below intro.h: their tables and the
 // single steps the frame is made of, open so that tests and benchmarks can drive them one by one.
 #include <cstdint>
 #include <string>
@@ -19,6 +19,8 @@ inline constexpr int kBigFontWidth = 1888;
 inline constexpr int kBigFontHeight = 32;
 inline constexpr int kBigFontPixels = kBigFontWidth * kBigFontHeight;
 inline constexpr int kGradientRows = 631;
+// Angle step per screen row of the title and scroller gradients.
+inline constexpr double kGradientStep = 0.104766666666667 * 0.25;
 inline constexpr int kTitleLineCount = 9;
 
 extern std::int32_t bigFontMask[kBigFontPixels];
@@ -68,14 +70,3 @@ void ComputeWaveTables();
 void StepAndDrawScroller();
 void DrawScrollText(const std::string& text, int x);
 void DrawWaveGlyph(int u, int x);
-
-// --- Spectrum analyser ---
-inline constexpr int kSpectrumBarCount = 40;
-inline constexpr int kSpectrumBaseRow = 147;
-extern double spectrumBars[kSpectrumBarCount];
-extern std::uint32_t spectrumRamps[2][kSpectrumBaseRow + 1];  // [skin - 1][screen row]
-
-// The two halves of UpdateAndDrawSpectrum: one pattern cell (note in the low byte) lifts its bars;
-// then every bar falls back and is drawn with the ramp of `skin` (1 Grunge, 2 Carbon).
-void HitSpectrumNote(std::uint16_t cell);
-void DrawSpectrumBars(int skin);

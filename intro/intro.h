@@ -1,5 +1,5 @@
 #pragma once
-// The intro and its effects, and the magazine screen's spectrum analyser.
+// The intro and its effects.
 
 // Start-up.
 void BuildIntroTexts();  // the nine title lines and the scroller message
@@ -10,8 +10,3 @@ void PlaceStars();          // the first set-up step, before the opening transit
 void NoiseBands(int h);     // one 0.5 s transition of random colour bands h rows high
 void DrawIntroFrame();      // the five drawing steps in their order
 void IntroAfterPresent();   // the background fill after each presented frame
-
-// Spectrum analyser of the magazine screen.
-void FillSpectrumRamps();
-void SetUpSpectrum();
-void UpdateAndDrawSpectrum();

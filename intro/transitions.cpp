@@ -17,7 +17,7 @@ void FillRows(int first, int last, std::uint32_t colour) {
     }
 }
 
-std::uint32_t RandomChannel() { return static_cast<std::uint32_t>(std::nearbyint(Random01() * 255.0)); }
+std::uint32_t RandomChannel() { return static_cast<std::uint32_t>(Nearest(Random01() * 255.0)); }
 }  // namespace
 
 void NoiseBands(int h) {

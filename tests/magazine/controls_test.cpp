@@ -2,7 +2,6 @@
 // driven frame by frame as the magazine loop drives them.
 #include <algorithm>
 
-#include "content/content_table.h"
 #include "content/credits.h"
 #include "music/module_player.h"
 #include "magazine_fixture.h"
@@ -37,7 +36,6 @@ class ControlsTest : public MagazineTest {
 protected:
     void SetUp() override {
         MagazineTest::SetUp();
-        BuildContentTable();
         LoadChapter(11);
     }
 
@@ -54,7 +52,7 @@ protected:
         Press(p);
         Release();
     }
-    static long Presented() { return NullDisplayFramesPresented(); }
+    static long Presented() { return WipeFramesPresented(); }
     static bool Active(int k) { return buttonTable[k].active != 0; }
 };
 
@@ -86,12 +84,7 @@ TEST_F(ControlsTest, StartUpOperationsPutTheStateBack) {
     wheelCurrent = 9;
     mouseSnapshot = {300, 300, 1, 1};
 
-    ResetIntegerBlock();
-    BuildStatusTexts();
-    SetUpMenu();
-    BuildPointer();
-    ResetWheelReadings();
-    ReadButtonTable();
+    BuildStartUpState();
 
     EXPECT_EQ(menuPage, 2);
     EXPECT_EQ(chapterSelected[3], 0);
@@ -241,6 +234,7 @@ TEST_F(ControlsTest, ArticlesMenuRowSwitchesThePage) {
     Frame();
     HandleButtons();
     HandleMenuClicks();
+    CarryOutPanelRequest();
     EXPECT_EQ(menuPage, 2);
     EXPECT_FALSE(Active(kButtonCharts));
     EXPECT_FALSE(Active(kButtonArticles));
