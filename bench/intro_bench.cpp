@@ -4,7 +4,6 @@
 #include "content/program_state.h"
 #include "display/frame.h"
 #include "display/runtime.h"
-#include "intro/effects.h"
 #include "intro/intro.h"
 
 static void BM_IntroFrame(benchmark::State& state) {

@@ -1,12 +1,13 @@
-// The intro's moving background: fourteen swinging blue raster bars and a three-layer starfield.
+#include "intro/backdrop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "content/program_state.h"
 #include "display/frame.h"
 #include "display/runtime.h"
-#include "intro/effects.h"
 
 double starX[kStarCount];
 double starY[kStarCount];

@@ -1,4 +1,5 @@
-// The 32x32 big font of the intro, its glyph selection, and the nine shaded title lines.
+#include "intro/big_font.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include "content/program_state.h"
 #include "display/frame.h"
 #include "display/runtime.h"
-#include "intro/effects.h"
 
 std::int32_t bigFontMask[kBigFontPixels];
 std::uint32_t bigFontPalette[256];

@@ -1,4 +1,5 @@
-// The sine-wave scroller across the intro and its fading mirror image near the bottom edge.
+#include "intro/scroller.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -6,7 +7,6 @@
 #include "content/program_state.h"
 #include "display/frame.h"
 #include "display/runtime.h"
-#include "intro/effects.h"
 
 ScrollerState scrollerState = {1, 0.0};
 std::string scrollerMessage;

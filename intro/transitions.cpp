@@ -1,11 +1,11 @@
-// The colour-band transitions into and out of the intro, and the intro's background fill.
+#include "intro/transitions.h"
+
 #include <cmath>
 #include <cstdint>
 
 #include "display/display.h"
 #include "display/frame.h"
 #include "display/runtime.h"
-#include "intro/intro.h"
 
 namespace {
 void FillRows(int first, int last, std::uint32_t colour) {

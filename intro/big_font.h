@@ -1,20 +1,8 @@
 #pragma once
-// The intro's effects, one level below intro.h: their tables and the
-// single steps the frame is made of, open so that tests and benchmarks can drive them one by one.
+// The 32x32 big font of the intro, its glyph selection, and the nine shaded title lines.
 #include <cstdint>
 #include <string>
 
-// --- Raster bars and starfield ---
-inline constexpr int kStarCount = 300;
-extern double starX[kStarCount];  // index i is star number i + 1
-extern double starY[kStarCount];
-
-void ClearStarTables();
-int RasterBarTop(int k, bool upper);  // top row of bar pair k (1..7) at the current tickClock
-void DrawRasterBars();
-void UpdateStars();  // draws every star where it was, then moves it
-
-// --- Big font and title lines ---
 inline constexpr int kBigFontWidth = 1888;
 inline constexpr int kBigFontHeight = 32;
 inline constexpr int kBigFontPixels = kBigFontWidth * kBigFontHeight;
@@ -48,25 +36,3 @@ int GlyphColumn(char c);             // the glyph's start column in the strip, o
 void ComputeTitleGradient();
 void DrawTitleLines();
 void DrawTitleGlyph(int u, int x, int y);
-
-// --- Wave scroller ---
-inline constexpr int kWaveColumns = 801;
-inline constexpr int kScrollerWindow = 28;  // characters drawn per frame
-
-struct ScrollerState {
-    int position;   // 1-based index of the first character on screen
-    double offset;  // x of that character's glyph
-};
-extern ScrollerState scrollerState;
-extern std::string scrollerMessage;
-extern int waveTop[kWaveColumns];
-extern int waveBottom[kWaveColumns];
-extern std::uint32_t scrollGradient[kGradientRows];
-extern std::uint32_t mirrorGradient[kGradientRows];
-
-std::string AssembleScrollerMessage(const char* composer);
-void ResetScroller();
-void ComputeWaveTables();
-void StepAndDrawScroller();
-void DrawScrollText(const std::string& text, int x);
-void DrawWaveGlyph(int u, int x);
