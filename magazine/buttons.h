@@ -53,7 +53,7 @@ extern double tickerShift;
 // a handler only records it, as Quit records quitRequested, and the loop carries it out.
 struct PanelRequest {
     int chapter;      // chapter to open, 0 for none
-    bool fromButton;  // Rules or Help: the menu selection goes, and the page button returns, after the wipes
+    bool fromButton;  // Rules or Help: after the wipes the selection goes and the page button returns
     int menuPage;     // menu page to show once the chapter is open, 0 for none
 };
 extern PanelRequest panelRequest;
@@ -72,10 +72,10 @@ void DrawStatusTicker();
 void TakeMouseSnapshot();
 bool MuteButtonActive();
 
-// What follows the wipes of a requested chapter change.
+// The state changes of a PanelRequest, made by the magazine loop once the wipes are over.
 void ClearChapterSelection();
-void FollowMenuPage();       // the page button of the menu page shown is active
-void ShowMenuPage(int page);
+void FollowMenuPage();        // lights the page button of the menu page shown
+void ShowMenuPage(int page);  // switches the menu page; both page buttons dark until the next frame
 
 // Strictly inside: x < px < x + w and y < py < y + h.
 bool InsideRect(const ButtonRect& r, int px, int py);

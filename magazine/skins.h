@@ -1,5 +1,5 @@
 #pragma once
-// The two skin backgrounds, the frame redraw the transitions use, and the chapter wipes.
+// The skin choice and the two skin backgrounds, the frame redraw the wipes use, and the wipes.
 #include <cstdint>
 
 #include "display/frame.h"

@@ -285,6 +285,62 @@ TEST_F(ControlsTest, MenuRowsOpenTheirChapters) {
     }
 }
 
+// The panel as each wipe frame was drawn with it.
+struct PanelSeen {
+    int menuPage;
+    bool charts, articles, help;
+    int selected;  // the one selected chapter, 0 for none
+    bool operator==(const PanelSeen&) const = default;
+};
+PanelSeen CurrentPanel() {
+    int selected = 0;
+    for (int c = 1; c <= kChapterCount; ++c)
+        if (chapterSelected[c] == 1) selected = c;
+    return {menuPage, buttonTable[kButtonCharts].active != 0, buttonTable[kButtonArticles].active != 0,
+            buttonTable[kButtonHelp].active != 0, selected};
+}
+std::vector<PanelSeen> panelDuringWipes;
+void RecordPanel(long) { panelDuringWipes.push_back(CurrentPanel()); }
+
+TEST_F(ControlsTest, HandlersOnlyAskAndTheLoopRunsTheWipes) {
+    const struct {
+        bool chartsPage;  // start on the Charts page of the menu
+        Point p;
+        int chapter;
+        PanelSeen during, after;
+    } cases[] = {
+        // Help: the old selection and dark page buttons through the wipes.
+        {false, kGrungeCentre[kButtonHelp], 10, {2, false, false, true, 11}, {2, false, true, true, 0}},
+        // The row that also switches the page: the old page through the wipes, then the new one
+        // with both page buttons dark until the next frame.
+        {true, {450, 106}, 9, {1, true, false, false, 9}, {2, false, false, false, 9}},
+    };
+    for (const auto& c : cases) {
+        const Fingerprint expected = ChapterOf(c.chapter);
+        LoadChapter(11);
+        Release();
+        if (c.chartsPage) Click(kGrungeCentre[kButtonCharts]);
+        const long before = Presented();
+        Mouse(c.p.x, c.p.y, true);
+        Frame();  // the snapshot now holds the press
+        HandleButtons();
+        HandleMenuClicks();
+        EXPECT_EQ(Presented(), before) << "chapter " << c.chapter;
+        EXPECT_EQ(panelRequest.chapter, c.chapter);
+
+        panelDuringWipes.clear();
+        SetNullDisplayPumpHook(RecordPanel);
+        CarryOutPanelRequest();
+        SetNullDisplayPumpHook(nullptr);
+        EXPECT_EQ(Presented(), before + kWipeFrames);
+        EXPECT_EQ(std::count(panelDuringWipes.begin(), panelDuringWipes.end(), c.during), kWipeFrames)
+            << "chapter " << c.chapter;
+        EXPECT_EQ(CurrentPanel(), c.after) << "chapter " << c.chapter;
+        EXPECT_EQ(CurrentChapter(), expected);
+        EXPECT_EQ(panelRequest.chapter, 0);
+    }
+}
+
 TEST_F(ControlsTest, QuitRequestsTheEnd) {
     Click(kGrungeCentre[kButtonQuit]);
     EXPECT_EQ(quitRequested, 1);
