@@ -1,5 +1,6 @@
 #pragma once
-// Scrolling state besides the ChapterView's topLine and scrollOffset.
+// Moving the page over the chapter: arrows, wheel, paging keys and the scrollbar, with their
+// state besides the ChapterView's topLine and scrollOffset.
 
 extern double wheelPrevious;  // the wheel counter at the previous frame
 extern double wheelCurrent;   // and at this one
