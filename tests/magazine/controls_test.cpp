@@ -83,6 +83,7 @@ TEST_F(ControlsTest, StartUpOperationsPutTheStateBack) {
     scrollbarDragging = 1;
     wheelCurrent = 9;
     mouseSnapshot = {300, 300, 1, 1};
+    panelRequest = {4, true, 1};
 
     BuildStartUpState();
 
@@ -102,6 +103,9 @@ TEST_F(ControlsTest, StartUpOperationsPutTheStateBack) {
     EXPECT_EQ(wheelCurrent, 0);
     EXPECT_EQ(mouseSnapshot.button, 0);
     EXPECT_EQ(mouseSnapshot.clickConsumed, 0);
+    EXPECT_EQ(panelRequest.chapter, 0);
+    EXPECT_FALSE(panelRequest.fromButton);
+    EXPECT_EQ(panelRequest.menuPage, 0);
 }
 
 TEST_F(ControlsTest, SnapshotClampsThePointer) {
