@@ -2,7 +2,12 @@
 // Runtime services: the current time, sleeps and the random generator, on the real clock or on a
 // virtual one that only moves when the program sleeps or presents a frame. On the virtual clock a
 // scripted run is repeatable frame for frame, and the audio players are driven from it.
+#include <cmath>
 #include <cstdint>
+
+// A value taken to the nearest integer, an exact half to the even neighbour (the default
+// rounding mode), wherever the program rounds.
+inline int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 double CurrentTime();    // seconds, arbitrary origin, sub-millisecond resolution
 void SleepMs(int ms);
