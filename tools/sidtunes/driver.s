@@ -14,7 +14,6 @@ SID     = $d400
 ptr     = $fb               ; pattern pointer
 ptr2    = $fd               ; order list pointer
 
-
         .segment "CODE"
 entry:
         jmp init
