@@ -6,13 +6,13 @@
 
 double CurrentTime();    // seconds, arbitrary origin, sub-millisecond resolution
 void SleepMs(int ms);
+void SleepUntil(double time);  // until CurrentTime() reaches time, to a fraction of a millisecond
 double Random01();       // k / 32768 with k uniform in 0..32767
 void SeedRandom(double time);  // seeds from the time truncated to an integer
 void ResetRandom();      // back to the unseeded sequence of program start
 
 // --- Virtual clock ---
 void UseVirtualClock(bool on);
-bool VirtualClockActive();
 void AdvanceVirtualClock(double seconds);  // sleeps and the null display call this
 
 // Sound sources that play in virtual time (the SID stream, the module player). As the virtual clock
