@@ -18,7 +18,7 @@ const char kUsage[] =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "Keys: F11 or Alt+Enter switches between window and full screen.\n"
-    "  Intro: F1-F10, F12 play a tune; Escape or a click goes on to the magazine.\n"
+    "  Intro: F1 to F12 play a tune; Escape or a click goes on to the magazine.\n"
     "  Magazine: arrows, Page Up/Down, Home/End and the wheel scroll; F1, F2 choose the skin;\n"
     "  the mouse works the buttons, the menu and the scrollbar; Escape quits.\n";
 }  // namespace

@@ -217,7 +217,8 @@ int KeyFromEvent(const SDL_KeyboardEvent& key) {
     return -1;
 }
 
-// F11 and Alt+Enter switch between window and full screen; they never reach the program.
+// F11 and Alt+Enter switch between window and full screen. F11 still reaches the program too,
+// which plays tune 11 with it in the intro, as the intro's text invites.
 bool IsFullScreenKey(const SDL_KeyboardEvent& key) {
     const SDL_Scancode s = key.keysym.scancode;
     if (s == SDL_SCANCODE_F11) return true;
@@ -276,10 +277,7 @@ void SdlPump() {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (e.key.repeat) break;
-                if (IsFullScreenKey(e.key)) {
-                    if (e.type == SDL_KEYDOWN) ToggleFullScreen();
-                    break;
-                }
+                if (IsFullScreenKey(e.key) && e.type == SDL_KEYDOWN) ToggleFullScreen();
                 const int k = KeyFromEvent(e.key);
                 if (k >= 0) InputKey(k, e.type == SDL_KEYDOWN);
                 break;
