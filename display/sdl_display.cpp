@@ -16,10 +16,13 @@ namespace {
 struct SdlDisplay {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* frame = nullptr;   // streaming texture the rows are converted into
-    SDL_Texture* scaled = nullptr;  // the whole-factor enlargement, when the plan has one
+    // Streaming texture the rows are converted into, enlarged by the plan's whole factor. The
+    // enlargement is done here rather than by a render pass: with software rendering an extra
+    // full-screen pass costs far more than replicating pixels on the way in.
+    SDL_Texture* frame = nullptr;
     ScalePlan plan = {1, ScaleFilter::Nearest, 0, 0, 0, 0};
     RowConverter converter = nullptr;
+    int bytesPerPixel = 4;
     bool windowed = false;
     bool frameless = false;
     bool shown = false;
@@ -39,6 +42,12 @@ void Fail(char* why, int whySize, const char* what) {
 
 void SdlClose();
 
+SDL_Texture* CreateFrameTexture(int scale) {
+    SDL_Texture* t = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                       sdl.width * scale, sdl.height * scale);
+    return t;
+}
+
 // Re-plans the scaling for the renderer's output size, which changes with the window.
 void LayOut() {
     int outW = 0, outH = 0, winW = 0, winH = 0;
@@ -46,19 +55,20 @@ void LayOut() {
     SDL_GetWindowSize(sdl.window, &winW, &winH);
     sdl.pixelRatio = winW > 0 ? static_cast<float>(outW) / winW : 1.0f;
     ScalePlan plan = PlanScaling(outW, outH, sdl.width, sdl.height);
-    const int oldScale = sdl.scaled ? sdl.plan.prescale : 1;
-    if (plan.prescale != oldScale) {
-        if (sdl.scaled) SDL_DestroyTexture(sdl.scaled);
-        sdl.scaled = nullptr;
-        if (plan.prescale > 1) {
-            sdl.scaled = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                           sdl.width * plan.prescale, sdl.height * plan.prescale);
-            if (sdl.scaled) SDL_SetTextureScaleMode(sdl.scaled, SDL_ScaleModeLinear);
+    if (plan.prescale != sdl.plan.prescale) {
+        SDL_Texture* t = CreateFrameTexture(plan.prescale);
+        if (!t) {
+            plan.prescale = 1;  // too large a texture for the renderer: smooth in one step
+            t = CreateFrameTexture(1);
+        }
+        if (t) {
+            SDL_DestroyTexture(sdl.frame);
+            sdl.frame = t;
+        } else {
+            plan.prescale = sdl.plan.prescale;  // keep the texture there is
         }
     }
-    if (plan.prescale > 1 && !sdl.scaled) plan.prescale = 1;  // too large a texture: smooth it in one step
-    const bool nearest = plan.prescale > 1 || plan.filter == ScaleFilter::Nearest;
-    SDL_SetTextureScaleMode(sdl.frame, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(sdl.frame, plan.filter == ScaleFilter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     sdl.plan = plan;
 }
 
@@ -158,7 +168,7 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         SdlClose();
         return 0;
     }
-    sdl.frame = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    sdl.frame = CreateFrameTexture(1);
     if (!sdl.frame) {
         Fail(why, whySize, "cannot create the frame texture");
         SdlClose();
@@ -170,7 +180,8 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
     Uint32 r = 0, g = 0, b = 0, a = 0;
     SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a);
     // Bits per pixel as stored: 32 for the padded 24-bit formats, 16 for the 15-bit ones.
-    sdl.converter = SelectRowConverter(static_cast<std::uint32_t>(SDL_BYTESPERPIXEL(format) * 8), r, g, b);
+    sdl.bytesPerPixel = SDL_BYTESPERPIXEL(format);
+    sdl.converter = SelectRowConverter(static_cast<std::uint32_t>(sdl.bytesPerPixel * 8), r, g, b);
     if (!sdl.converter) {
         std::snprintf(why, static_cast<std::size_t>(whySize), "the screen's pixel format %s is not supported",
                       SDL_GetPixelFormatName(format));
@@ -291,39 +302,50 @@ bool SdlShown() { return sdl.shown && !sdl.minimised; }
 
 void SdlWait(double seconds) { SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(seconds * 1000))); }
 
+// Widens a converted row in place to `scale` pixels per pixel, from the right so nothing is
+// overwritten before it is copied.
+void WidenRow(std::uint8_t* row, int count, int scale) {
+    if (sdl.bytesPerPixel == 4) {
+        auto* p = reinterpret_cast<std::uint32_t*>(row);
+        for (int x = count - 1; x >= 0; --x)
+            for (int j = scale - 1; j >= 0; --j) p[x * scale + j] = p[x];
+        return;
+    }
+    const int b = sdl.bytesPerPixel;
+    for (int x = count - 1; x >= 0; --x)
+        for (int j = scale - 1; j >= 0; --j) std::memmove(row + (x * scale + j) * b, row + x * b, b);
+}
+
 std::int32_t SdlPresent(const std::uint32_t* pixels, int width, int height) {
     void* target = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(sdl.frame, nullptr, &target, &pitch) != 0) return 0;
+    const int k = sdl.plan.prescale;
     auto* row = static_cast<std::uint8_t*>(target);
     for (int y = 0; y < height; ++y) {
         sdl.converter(pixels + static_cast<std::size_t>(y) * width, row, width);
-        row += pitch;
+        if (k > 1) {
+            // Nearest-neighbour by a whole factor: pixel edges stay sharp in the smooth step.
+            WidenRow(row, width, k);
+            for (int j = 1; j < k; ++j)
+                std::memcpy(row + j * pitch, row, static_cast<std::size_t>(width) * k * sdl.bytesPerPixel);
+        }
+        row += pitch * k;
     }
     SDL_UnlockTexture(sdl.frame);
     const SDL_Rect dest = {sdl.plan.x, sdl.plan.y, sdl.plan.w, sdl.plan.h};
-    SDL_Texture* source = sdl.frame;
-    if (sdl.plan.prescale > 1) {
-        // Whole-factor nearest-neighbour enlargement: pixel edges stay sharp in the smooth step.
-        SDL_SetRenderTarget(sdl.renderer, sdl.scaled);
-        SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, nullptr);
-        SDL_SetRenderTarget(sdl.renderer, nullptr);
-        source = sdl.scaled;
-    }
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl.renderer);
-    SDL_RenderCopy(sdl.renderer, source, nullptr, &dest);
+    SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &dest);
     SDL_RenderPresent(sdl.renderer);
     return 1;
 }
 
 void SdlClose() {
-    if (sdl.scaled) SDL_DestroyTexture(sdl.scaled);
     if (sdl.frame) SDL_DestroyTexture(sdl.frame);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     if (sdl.screenSaverWasOn) SDL_EnableScreenSaver();
-    sdl.scaled = nullptr;
     sdl.frame = nullptr;
     sdl.renderer = nullptr;
     sdl.window = nullptr;
