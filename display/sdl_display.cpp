@@ -302,36 +302,13 @@ bool SdlShown() { return sdl.shown && !sdl.minimised; }
 
 void SdlWait(double seconds) { SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(seconds * 1000))); }
 
-// Widens a converted row in place to `scale` pixels per pixel, from the right so nothing is
-// overwritten before it is copied.
-void WidenRow(std::uint8_t* row, int count, int scale) {
-    if (sdl.bytesPerPixel == 4) {
-        auto* p = reinterpret_cast<std::uint32_t*>(row);
-        for (int x = count - 1; x >= 0; --x)
-            for (int j = scale - 1; j >= 0; --j) p[x * scale + j] = p[x];
-        return;
-    }
-    const int b = sdl.bytesPerPixel;
-    for (int x = count - 1; x >= 0; --x)
-        for (int j = scale - 1; j >= 0; --j) std::memmove(row + (x * scale + j) * b, row + x * b, b);
-}
-
 std::int32_t SdlPresent(const std::uint32_t* pixels, int width, int height) {
     void* target = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(sdl.frame, nullptr, &target, &pitch) != 0) return 0;
-    const int k = sdl.plan.prescale;
-    auto* row = static_cast<std::uint8_t*>(target);
-    for (int y = 0; y < height; ++y) {
-        sdl.converter(pixels + static_cast<std::size_t>(y) * width, row, width);
-        if (k > 1) {
-            // Nearest-neighbour by a whole factor: pixel edges stay sharp in the smooth step.
-            WidenRow(row, width, k);
-            for (int j = 1; j < k; ++j)
-                std::memcpy(row + j * pitch, row, static_cast<std::size_t>(width) * k * sdl.bytesPerPixel);
-        }
-        row += pitch * k;
-    }
+    // Enlarged by nearest neighbour first, the pixel edges stay sharp in the smooth step.
+    ConvertFrameScaled(pixels, width, height, sdl.converter, {static_cast<std::uint8_t*>(target), pitch, sdl.bytesPerPixel},
+                       sdl.plan.prescale);
     SDL_UnlockTexture(sdl.frame);
     const SDL_Rect dest = {sdl.plan.x, sdl.plan.y, sdl.plan.w, sdl.plan.h};
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
