@@ -35,6 +35,10 @@ struct SdlDisplay {
 };
 SdlDisplay sdl;
 bool startInWindow = false;
+// Pumps left in which to look for the frame a window manager puts around the window: it is
+// known only some time after the window is shown, and the window must fit with it.
+int frameChecksLeft = 0;
+constexpr int kFrameChecks = 60;
 
 void Fail(char* why, int whySize, const char* what) {
     std::snprintf(why, static_cast<std::size_t>(whySize), "%s: %s", what, SDL_GetError());
@@ -107,9 +111,27 @@ void EnterWindow() {
     SDL_SetWindowSize(sdl.window, size.w, size.h);
     SDL_SetWindowPosition(sdl.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     sdl.windowed = true;
+    frameChecksLeft = kFrameChecks;
+}
+
+void FitWindowInItsFrame() {
+    if (!sdl.windowed || frameChecksLeft <= 0) return;
+    --frameChecksLeft;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right) != 0) return;
+    if (top + left + bottom + right == 0) return;
+    frameChecksLeft = 0;
+    const WindowSize size = WindowedSize();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    if (size.w < w || size.h < h) {
+        SDL_SetWindowSize(sdl.window, size.w, size.h);
+        SDL_SetWindowPosition(sdl.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
 }
 
 void EnterFullScreen() {
+    frameChecksLeft = 0;
     // Also sized and placed by hand: where no window manager honours the full-screen state, a
     // borderless window the size of the desktop is full screen.
     const SDL_Rect desktop = DesktopBounds();
@@ -156,6 +178,7 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     }
     sdl.window = SDL_CreateWindow(title, where.x, where.y, where.w, where.h, flags);
+    frameChecksLeft = sdl.windowed ? kFrameChecks : 0;
     if (!sdl.window) {
         Fail(why, whySize, "cannot create the window");
         SdlClose();
@@ -296,6 +319,7 @@ void SdlPump() {
             default: break;
         }
     }
+    FitWindowInItsFrame();
 }
 
 bool SdlShown() { return sdl.shown && !sdl.minimised; }
