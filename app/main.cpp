@@ -7,7 +7,7 @@
 #include "display/display.h"
 #include "display/sdl_display.h"
 #include "music/module_player.h"
-#include "sid/sid_player.h"
+#include "sid/sdl_output.h"
 
 namespace {
 void OnSignal(int) { RequestDisplayClose(); }

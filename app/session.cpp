@@ -9,7 +9,8 @@
 #include "display/null_display.h"
 #include "display/runtime.h"
 #include "music/module_player.h"
-#include "sid/sid_player.h"
+#include "sid/sdl_output.h"
+#include "sid/virtual_output.h"
 
 namespace {
 std::string saveDir;
@@ -52,9 +53,9 @@ bool RunSession(const std::string& script, const std::string& outDir, SessionRes
 
     std::int64_t frames = 0;
     const std::int16_t* audio = VirtualAudioRecording(&frames);
-    result->audioSeconds = static_cast<double>(frames) / kVirtualAudioRate;
+    result->audioSeconds = static_cast<double>(frames) / kAudioRate;
     bool ok = true;
-    if (!outDir.empty() && !WriteWav(outDir + "/audio.wav", audio, frames, 2, kVirtualAudioRate)) {
+    if (!outDir.empty() && !WriteWav(outDir + "/audio.wav", audio, frames, 2, kAudioRate)) {
         if (error) *error = "cannot write " + outDir + "/audio.wav";
         ok = false;
     }

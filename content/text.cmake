@@ -10,17 +10,21 @@ foreach(c RANGE 1 20)
   if(c LESS 10)
     set(c "0${c}")
   endif()
-  list(APPEND text_sources ${text_dir}/chapter${c}.txt)
+  set(source ${text_dir}/chapter${c}.txt)
+  if(NOT EXISTS ${source})
+    message(FATAL_ERROR "Missing issue text content/data/text/chapter${c}.txt")
+  endif()
+  list(APPEND text_sources ${source})
 endforeach()
 set(text_out ${CMAKE_CURRENT_BINARY_DIR}/issue_text.cpp)
 add_custom_command(OUTPUT ${text_out}
   COMMAND vqm_textc ${text_dir} ${text_out}
-  DEPENDS vqm_textc ${text_sources} ${PROJECT_SOURCE_DIR}/tools/content/text_source.h
+  DEPENDS vqm_textc ${text_sources} ${CMAKE_CURRENT_SOURCE_DIR}/text_source.h
   COMMENT "Compiling the issue text"
   VERBATIM)
 target_sources(vqm_content PRIVATE ${text_out})
 
-# Page preview for writers: vqm_preview CHAPTER TOPLINE OUT.png (not part of the default build).
+# Page preview for writers: vqm_preview CHAPTER OUT.png [FIRST_LINE [LINES]] (not part of the default build).
 add_executable(vqm_preview EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tools/content/preview.cpp)
 target_compile_options(vqm_preview PRIVATE ${VQM_WARNINGS})
 target_link_libraries(vqm_preview PRIVATE vqm_content vqm_display)

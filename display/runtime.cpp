@@ -73,13 +73,13 @@ void ResetRandom() { randomState = 0x50000u; }
 void UseVirtualClock(bool on) {
     virtualClock = on;
     virtualNow = 1000.0;
-    virtualSamplesDone = static_cast<std::int64_t>(std::floor(virtualNow * kVirtualAudioRate));
+    virtualSamplesDone = static_cast<std::int64_t>(std::floor(virtualNow * kAudioRate));
 }
 
 void AdvanceVirtualClock(double seconds) {
     if (!virtualClock || seconds <= 0) return;
     virtualNow += seconds;
-    PullVirtualAudio(static_cast<std::int64_t>(std::floor(virtualNow * kVirtualAudioRate)));
+    PullVirtualAudio(static_cast<std::int64_t>(std::floor(virtualNow * kAudioRate)));
 }
 
 void SetVirtualAudioSource(int slot, VirtualAudioSource source) {

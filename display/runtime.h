@@ -15,11 +15,14 @@ void ResetRandom();      // back to the unseeded sequence of program start
 void UseVirtualClock(bool on);
 void AdvanceVirtualClock(double seconds);  // sleeps and the null display call this
 
+// Both players and every output play at one rate; a SID frame is one 50 Hz tick of it.
+inline constexpr int kAudioRate = 44100;
+inline constexpr int kSamplesPerFrame = kAudioRate / 50;  // 882
+
 // Sound sources that play in virtual time (the SID stream, the module player). As the virtual clock
 // advances they are asked, on the calling thread, for exactly the samples that fall into the
-// elapsed time: `frames` stereo frames at 44100 Hz to add into `mix` (interleaved left, right).
+// elapsed time: `frames` stereo frames at kAudioRate to add into `mix` (interleaved left, right).
 // A source must fill deterministically: if its data is not ready it waits for it.
-inline constexpr int kVirtualAudioRate = 44100;
 enum VirtualAudioSlot { kSidAudioSlot = 0, kModuleAudioSlot = 1, kVirtualAudioSlots = 2 };
 using VirtualAudioSource = void (*)(std::int32_t* mix, int frames);
 void SetVirtualAudioSource(int slot, VirtualAudioSource source);  // null removes it

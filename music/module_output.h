@@ -3,13 +3,11 @@
 // mixed blocks through MixModuleBlock on its own thread (or on the virtual clock's).
 #include <cstdint>
 
-struct ModuleOutput {
-    bool (*open)();   // start pulling; false when no device could be opened
-    void (*close)();  // stop pulling; no MixModuleBlock runs once it returns
-};
-void SelectModuleOutput(const ModuleOutput* output);
+#include "display/audio_output.h"
 
-inline constexpr int kModuleRate = 44100;
+// Once it is closed, no MixModuleBlock runs.
+using ModuleOutput = AudioOutput;
+void SelectModuleOutput(const ModuleOutput* output);
 
 // Fills `frames` stereo frames (interleaved 16-bit) of the playing module. `audibleLag` is how many
 // frames before the first one of this block the sound now coming out of the device lies; the

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "content/assets.h"
+#include "display/runtime.h"
 #include "music/memory_file.h"
 #include "music/module_output.h"
 #include "music/note_table.h"
@@ -148,7 +149,7 @@ bool ModuleLoad(const unsigned char* data, std::int32_t length) {
 void ModulePlay() {
     if (!loaded) return;
     ModuleStop();
-    if (xmp_start_player(context, kModuleRate, 0) != 0) return;
+    if (xmp_start_player(context, kAudioRate, 0) != 0) return;
     // Spline interpolation: the synthesised samples are often played well above their rate.
     xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
     ResetMixState();

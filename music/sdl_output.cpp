@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "display/runtime.h"
 #include "music/module_output.h"
 #include "music/module_player.h"
 
@@ -29,7 +30,7 @@ bool OpenSdl() {
         return false;
     }
     SDL_AudioSpec want{}, have{};
-    want.freq = kModuleRate;
+    want.freq = kAudioRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = 1024;

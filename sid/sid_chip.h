@@ -1,81 +1,44 @@
 #pragma once
-// The sound chip: three voices (oscillator, waveform, envelope), the state-variable filter, the
-// master volume and the 4-bit sample channel. Integer arithmetic throughout, wrapping where the
-// hardware-like model wraps; only the envelope step tables are derived in floating point.
+// The sound chip as its hardware blocks: three voices (oscillator and waveform generator), their
+// envelope generators, the state-variable filter with the master volume, and the 4-bit sample
+// channel. Each block keeps the registers written to it and takes what it needs from them once per
+// RenderSamples call; only a gate change acts at once. Integer arithmetic throughout, wrapping
+// where the hardware-like model wraps; only the envelope step tables are derived in floating point.
 #include <cstdint>
 
-inline constexpr int kSidRegisterCount = 25;  // 25..31 are not stored
-
-// Chip register numbers (address AND 31).
+// Chip register numbers (address AND 31); 25..31 hold no register.
 enum SidRegister : int {
     kSidFreqLo = 0, kSidFreqHi = 1, kSidPulseLo = 2, kSidPulseHi = 3, kSidControl = 4,
     kSidAttackDecay = 5, kSidSustainRelease = 6,   // voice 1; voices 2 and 3 add 7 and 14
     kSidCutoffLo = 21, kSidCutoffHi = 22, kSidResonanceRouting = 23, kSidModeVolume = 24,
 };
+inline constexpr int kSidVoiceRegisters = 7;
 
 // Control register bits.
 inline constexpr std::uint8_t kSidGate = 0x01, kSidSync = 0x02, kSidRing = 0x04, kSidTest = 0x08,
                               kSidTriangle = 0x10, kSidSawtooth = 0x20, kSidPulse = 0x40, kSidNoise = 0x80;
+// Mode and volume register bits.
+inline constexpr std::uint8_t kSidVolume = 0x0F, kSidLowPass = 0x10, kSidBandPass = 0x20, kSidHighPass = 0x40,
+                              kSidVoice3Off = 0x80;
+// Resonance and routing register: bit v routes voice v + 1 through the filter; bit 3 does nothing.
+inline constexpr std::uint8_t kSidRouting = 0x07;
+inline constexpr int kSidResonanceShift = 4;
 
 enum SidEnvelopePhase : std::uint8_t { kSidAttack = 0, kSidDecay = 1, kSidSustain = 2, kSidRelease = 3 };
 
 inline constexpr std::int32_t kSidEnvelopeMax = 0xFFFFFF;
 inline constexpr std::int32_t kSidReleaseFloor = 0x40000;  // a released voice never falls below it
 inline constexpr std::uint32_t kSidCounterMask = 0x0FFFFFFF;
+inline constexpr std::uint32_t kSidNoiseReset = 0xFFFFFF;
 inline constexpr std::uint32_t kSampleChannelClock = 985248;  // PAL processor clock, Hz
 
-struct SidRegisters {
-    std::uint8_t r[kSidRegisterCount];
-};
+// Envelope times in seconds, by register nibble (single precision, as the step tables derive from them).
+extern const float kAttackTimes[16];
+extern const float kDecayReleaseTimes[16];
 
-struct SidVoice {
-    // Taken from the registers once per RenderSamples call.
-    std::uint32_t phaseStep;
-    std::uint32_t pulseLevel;
-    std::uint8_t waveform;
-    bool filtered;
-    std::uint32_t attackStep, decayStep, releaseStep;
-    std::int32_t sustainValue;  // 0..240
-    // Running state.
-    std::uint32_t counter;      // 28 bits
-    std::int32_t level;         // 0..0xFFFFFF
-    std::uint8_t phase;         // SidEnvelopePhase
-    std::uint32_t noisePosition;
-    std::uint32_t noiseRegister;
-    std::uint8_t noiseOutput;
-};
-
-struct SidFilter {
-    std::int32_t f;             // cutoff coefficient, 16.16, at most 65536
-    bool lowPass, bandPass, highPass;
-    bool voice3On;
-    std::int32_t volume;        // 0..15
-    std::int32_t resonance;     // coefficient, 153..307
-    std::int32_t h, b, l;       // integrator states, 16.16
-};
-
-struct SampleChannel {
-    // As written.
-    std::uint32_t period, order, start, end, repeatCount, repeatAddress;
-    bool active;
-    // Latched at trigger.
-    std::uint32_t position, workStart, workEnd, workRepeatAddress, workPeriod, workRepeatCount, workOrder;
-    std::uint32_t accumulator;
-    std::int32_t nibble;
-    std::int32_t output;        // −7168..8192, heard from the sample after a step
-};
-
-// Exact addresses of the sample channel's registers (not repeated through the window).
-enum SampleChannelAddress : std::uint16_t {
-    kSampleControl = 0xD41D, kSampleStartLo = 0xD41E, kSampleStartHi = 0xD41F,
-    kSampleEndLo = 0xD43D, kSampleEndHi = 0xD43E, kSampleRepeatCount = 0xD43F,
-    kSamplePeriodLo = 0xD45D, kSamplePeriodHi = 0xD45E, kSampleOrder = 0xD47D,
-    kSampleRepeatLo = 0xD47E, kSampleRepeatHi = 0xD47F,
-};
-
-// The waveform generator of one voice: triangle, sawtooth, pulse and noise from the phase counter,
-// the selected ones ANDed together; with none selected the value is 255. ringLow: the ring
-// modulation source's counter is in its lower half, which inverts the triangle.
+// The waveform generator's output: triangle, sawtooth, pulse and noise from the phase counter, the
+// selected ones ANDed together; with none selected the value is 255. ringLow: the ring modulation
+// source's counter is in its lower half, which inverts the triangle.
 inline std::uint32_t WaveformValue(std::uint8_t waveform, std::uint32_t counter, std::uint32_t pulseLevel,
                                    std::uint8_t noise, bool ringLow) {
     // Branch-free: each waveform is masked to 255 when it is not selected, then all are ANDed.
@@ -88,40 +51,229 @@ inline std::uint32_t WaveformValue(std::uint8_t waveform, std::uint32_t counter,
            (noise | unless(kSidNoise));
 }
 
-// Envelope times in seconds, by register nibble (single precision, as the step tables derive from them).
-extern const float kAttackTimes[16];
-extern const float kDecayReleaseTimes[16];
-
-// One sample of a voice's envelope generator.
-inline void StepEnvelope(SidVoice& v) {
-    switch (v.phase) {
-    case kSidAttack:
-        v.level += static_cast<std::int32_t>(v.attackStep);
-        if (v.level >= kSidEnvelopeMax) {
-            v.level = kSidEnvelopeMax;
-            v.phase = kSidDecay;
-        }
-        break;
-    case kSidDecay:
-        v.level -= static_cast<std::int32_t>(v.decayStep);
-        if (v.level <= v.sustainValue * 65536) {
-            v.level = v.sustainValue * 65536;
-            v.phase = kSidSustain;
-        }
-        break;
-    case kSidSustain:
-        if (v.level != v.sustainValue * 65536) v.phase = kSidDecay;  // the sustain register changed
-        break;
-    default:
-        v.level -= static_cast<std::int32_t>(v.releaseStep);
-        if (v.level < kSidReleaseFloor) v.level = kSidReleaseFloor;
-        break;
-    }
+// Output bits 7..0 of the noise byte come from these register bits.
+inline std::uint8_t NoiseOutput(std::uint32_t reg) {
+    return static_cast<std::uint8_t>(((reg >> 22) & 1) << 7 | ((reg >> 20) & 1) << 6 | ((reg >> 16) & 1) << 5 |
+                                     ((reg >> 13) & 1) << 4 | ((reg >> 11) & 1) << 3 | ((reg >> 7) & 1) << 2 |
+                                     ((reg >> 4) & 1) << 1 | ((reg >> 2) & 1));
 }
 
+// Oscillator and waveform generator of one voice.
+struct SidVoice {
+    // Registers.
+    std::uint16_t frequency;
+    std::uint16_t pulseWidth;   // only the low 12 bits count
+    std::uint8_t control;
+    // Taken from the registers once per RenderSamples call.
+    std::uint32_t phaseStep;
+    std::uint32_t pulseLevel;
+    std::uint8_t waveform;
+    // Running state.
+    std::uint32_t counter;      // 28 bits
+    std::uint32_t noisePosition;
+    std::uint32_t noiseRegister;
+    std::uint8_t noiseOutput;
+
+    void WriteFrequencyLow(std::uint8_t value) { frequency = static_cast<std::uint16_t>((frequency & 0xFF00) | value); }
+    void WriteFrequencyHigh(std::uint8_t value) { frequency = static_cast<std::uint16_t>((frequency & 0x00FF) | value << 8); }
+    void WritePulseWidthLow(std::uint8_t value) { pulseWidth = static_cast<std::uint16_t>((pulseWidth & 0xFF00) | value); }
+    void WritePulseWidthHigh(std::uint8_t value) { pulseWidth = static_cast<std::uint16_t>((pulseWidth & 0x00FF) | value << 8); }
+    void WriteControl(std::uint8_t value) { control = value; }
+
+    void Latch(std::uint32_t phaseMultiplier) {
+        phaseStep = frequency * phaseMultiplier;
+        pulseLevel = static_cast<std::uint32_t>(pulseWidth & 0x0FFF) << 16;
+        waveform = control;
+    }
+
+    // One sample; returns the waveform value 0..255. refCounter and refStep are those of the voice
+    // before this one in the ring, the source of sync and ring modulation.
+    [[gnu::always_inline]] std::uint32_t Step(std::uint32_t refCounter, std::uint32_t refStep) {
+        counter = (counter + phaseStep) & kSidCounterMask;
+        if (waveform & kSidTest) {
+            counter = 0;
+            noisePosition = 0;
+            noiseRegister = kSidNoiseReset;
+        }
+        // The source wrapped at its last step.
+        if ((waveform & kSidSync) && refCounter < refStep) counter = (refCounter * phaseStep) / refStep;
+        const std::uint32_t position = counter >> 23;
+        if (position != noisePosition) {
+            noisePosition = position;
+            noiseRegister = (noiseRegister << 1) | (((noiseRegister >> 22) ^ (noiseRegister >> 17)) & 1);
+            noiseOutput = NoiseOutput(noiseRegister);
+        }
+        return WaveformValue(waveform, counter, pulseLevel, noiseOutput, refCounter < 0x08000000u);
+    }
+};
+
+// Envelope generator of one voice.
+struct SidEnvelope {
+    // Registers.
+    std::uint8_t attackDecay;
+    std::uint8_t sustainRelease;
+    // Taken from the registers once per RenderSamples call.
+    std::int32_t attackStep, decayStep, releaseStep;
+    std::int32_t sustainLevel;  // the sustain nibble's level, (sustain/release AND 0xF0) × 65536
+    // Running state.
+    std::int32_t level;         // 0..0xFFFFFF
+    std::uint8_t phase;         // SidEnvelopePhase
+
+    void WriteAttackDecay(std::uint8_t value) { attackDecay = value; }
+    void WriteSustainRelease(std::uint8_t value) { sustainRelease = value; }
+    // The gate bit of a control write acts at once; a new note attacks from where the release left it.
+    void WriteGate(bool on) {
+        if (!on) phase = kSidRelease;
+        else if (phase == kSidRelease) phase = kSidAttack;
+    }
+
+    void Latch(const std::uint32_t* attackSteps, const std::uint32_t* decayReleaseSteps) {
+        attackStep = static_cast<std::int32_t>(attackSteps[attackDecay >> 4]);
+        decayStep = static_cast<std::int32_t>(decayReleaseSteps[attackDecay & 15]);
+        sustainLevel = (sustainRelease & 0xF0) * 65536;
+        releaseStep = static_cast<std::int32_t>(decayReleaseSteps[sustainRelease & 15]);
+    }
+
+    [[gnu::always_inline]] void Step() {
+        switch (phase) {
+        case kSidAttack:
+            level += attackStep;
+            if (level >= kSidEnvelopeMax) {
+                level = kSidEnvelopeMax;
+                phase = kSidDecay;
+            }
+            break;
+        case kSidDecay:
+            level -= decayStep;
+            if (level <= sustainLevel) {
+                level = sustainLevel;
+                phase = kSidSustain;
+            }
+            break;
+        case kSidSustain:
+            if (level != sustainLevel) phase = kSidDecay;  // the sustain register changed
+            break;
+        default:
+            level -= releaseStep;
+            if (level < kSidReleaseFloor) level = kSidReleaseFloor;
+            break;
+        }
+    }
+};
+
+// What one voice adds to the mix: its waveform value, centred, scaled by its envelope (−512..507).
+[[gnu::always_inline]] inline std::int32_t VoiceContribution(std::uint32_t waveformValue, std::int32_t level) {
+    return (static_cast<std::int32_t>(waveformValue) - 128) * level >> 22;
+}
+
+// Signed arithmetic that wraps like the hardware-minded model does, without undefined behaviour.
+inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+inline std::int32_t WrapMul(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+// The state-variable filter and the master volume.
+struct SidFilter {
+    // Registers.
+    std::uint8_t cutoffLow;     // only bits 0..2 count
+    std::uint8_t cutoffHigh;
+    std::uint8_t resonanceRouting;
+    std::uint8_t modeVolume;
+    // Taken from the registers once per RenderSamples call.
+    std::int32_t f;             // cutoff coefficient, 16.16, at most 65536
+    std::uint8_t routing;       // bit v: voice v goes through the filter
+    bool lowPass, bandPass, highPass;
+    bool voice3On;
+    std::int32_t volume;        // 0..15
+    std::int32_t resonance;     // coefficient, 153..307
+    // Running state: the integrators, 16.16.
+    std::int32_t h, b, l;
+
+    void WriteCutoffLow(std::uint8_t value) { cutoffLow = value; }
+    void WriteCutoffHigh(std::uint8_t value) { cutoffHigh = value; }
+    void WriteResonanceRouting(std::uint8_t value) { resonanceRouting = value; }
+    void WriteModeVolume(std::uint8_t value) { modeVolume = value; }
+
+    bool Routes(int voice) const { return (routing >> voice) & 1; }
+
+    void Latch(std::uint32_t filterMultiplier) {
+        // The high byte counts 16 per step, so its upper half saturates the coefficient.
+        const std::uint32_t cutoff = cutoffHigh * 16u + (cutoffLow & 7u);
+        const std::uint32_t coefficient = cutoff * filterMultiplier;
+        f = static_cast<std::int32_t>(coefficient > 65536u ? 65536u : coefficient);
+        routing = resonanceRouting & kSidRouting;
+        lowPass = modeVolume & kSidLowPass;
+        bandPass = modeVolume & kSidBandPass;
+        highPass = modeVolume & kSidHighPass;
+        voice3On = !(modeVolume & kSidVoice3Off);
+        volume = modeVolume & kSidVolume;
+        resonance = (78643 - 2621 * (resonanceRouting >> kSidResonanceShift)) >> 8;
+    }
+
+    // One sample: filters s, the sum of the routed voices, and returns the mix of it with u, the
+    // unrouted ones, at the master volume.
+    [[gnu::always_inline]] std::int32_t Step(std::int32_t u, std::int32_t s) {
+        h = WrapSub(WrapSub(WrapMul(s, 65536), WrapMul(b >> 8, resonance)), l);
+        b = WrapAdd(b, FixMul(f, h));
+        l = WrapAdd(l, FixMul(f, b));
+        std::int32_t out = 0;
+        if (lowPass) out = WrapAdd(out, l >> 16);
+        if (bandPass) out = WrapAdd(out, b >> 16);
+        if (highPass) out = WrapAdd(out, h >> 16);
+        return WrapMul(WrapAdd(u, out), volume);
+    }
+
+private:
+    static std::int32_t FixMul(std::int32_t a, std::int32_t c) { return WrapMul(a >> 8, c >> 8); }
+};
+
+// Exact addresses of the sample channel's registers (not repeated through the window).
+enum SampleChannelAddress : std::uint16_t {
+    kSampleControl = 0xD41D, kSampleStartLo = 0xD41E, kSampleStartHi = 0xD41F,
+    kSampleEndLo = 0xD43D, kSampleEndHi = 0xD43E, kSampleRepeatCount = 0xD43F,
+    kSamplePeriodLo = 0xD45D, kSamplePeriodHi = 0xD45E, kSampleOrder = 0xD47D,
+    kSampleRepeatLo = 0xD47E, kSampleRepeatHi = 0xD47F,
+};
+// Control values: 0xFD stops the channel, 0xFE and 0xFF start it.
+inline constexpr std::uint8_t kSampleStop = 0xFD, kSamplePlay = 0xFE;
+
+// The 4-bit sample channel: nibbles from memory at a rate of its own, added after the volume.
+struct SampleChannel {
+    // Registers.
+    std::uint32_t period, order, start, end, repeatCount, repeatAddress;
+    bool active;
+    // Latched at trigger.
+    std::uint32_t position, workStart, workEnd, workRepeatAddress, workPeriod, workRepeatCount, workOrder;
+    std::uint32_t accumulator;
+    std::int32_t nibble;
+    std::int32_t output;        // −7168..8192, heard from the sample after a step
+
+    void WriteControl(std::uint8_t value);
+    void WriteStartLow(std::uint8_t value) { start = (start & 0xFF00u) | value; }
+    void WriteStartHigh(std::uint8_t value) { start = (start & 0x00FFu) | static_cast<std::uint32_t>(value) << 8; }
+    void WriteEndLow(std::uint8_t value) { end = (end & 0xFF00u) | value; }
+    void WriteEndHigh(std::uint8_t value) { end = (end & 0x00FFu) | static_cast<std::uint32_t>(value) << 8; }
+    void WriteRepeatCount(std::uint8_t value) { repeatCount = value; }
+    void WritePeriodLow(std::uint8_t value) { period = (period & 0xFF00u) | value; }
+    void WritePeriodHigh(std::uint8_t value) { period = (period & 0x00FFu) | static_cast<std::uint32_t>(value) << 8; }
+    void WriteOrder(std::uint8_t value) { order = value; }
+    void WriteRepeatLow(std::uint8_t value) { repeatAddress = (repeatAddress & 0xFF00u) | value; }
+    void WriteRepeatHigh(std::uint8_t value) {
+        repeatAddress = (repeatAddress & 0x00FFu) | static_cast<std::uint32_t>(value) << 8;
+    }
+
+    // One sample: the mix with the channel's value added while it plays; memory is the machine's 64 KB.
+    std::int32_t Step(std::int32_t mix, const std::uint8_t* memory, std::uint32_t mixingRate);
+};
+
 struct SidChip {
-    SidRegisters regs;
     SidVoice voice[3];
+    SidEnvelope envelope[3];
     SidFilter filter;
     SampleChannel sample;
     // Derived once per tune by InitSynthesis.
@@ -142,12 +294,11 @@ struct SidChip {
     void RenderSamplesInterleaved(std::int16_t* buffer, int n, const std::uint8_t* memory);
 
 private:
+    void WriteVoiceRegister(int v, int r, std::uint8_t value);
+    void WriteSampleChannel(std::uint16_t address, std::uint8_t value);
     void LatchRegisters();
     template <bool kUsesReference>
-    void VoiceBlock(SidVoice& voiceState, const std::uint32_t* refCounters, std::uint32_t refStep,
-                    std::uint32_t* counters, std::int32_t* out, int m);
+    void VoiceBlock(int v, const std::uint32_t* refCounters, std::uint32_t* counters, std::int32_t* out, int m);
     void MixBlock(std::int16_t* buffer, const std::int32_t* u, const std::int32_t* s, int m,
                   const std::uint8_t* memory);
-    void WriteSampleChannel(std::uint16_t address, std::uint8_t value);
-    std::int32_t StepSampleChannel(std::int32_t mix, const std::uint8_t* memory);
 };

@@ -59,7 +59,7 @@ std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t siz
 }
 
 void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song) {
-    m.Reset(kSidMixingRate);
+    m.Reset(kAudioRate);
     LoadPsid(m, image, size);
     m.cpu.RunRoutine(m.initAddress, song);
 }

@@ -4,11 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "display/runtime.h"
 #include "sid/cpu6502.h"
 #include "sid/sid_chip.h"
 
-inline constexpr std::uint32_t kSidMixingRate = 44100;
-inline constexpr int kSamplesPerFrame = 882;  // 44100 / 50
 inline constexpr std::size_t kPsidHeaderBytes = 0x0E;  // up to the play address, all the loader reads
 
 struct SidMachine {
@@ -19,14 +18,14 @@ struct SidMachine {
 
     SidMachine();
     // Clears the whole machine for a new tune: registers, memory, chip (at the mixing rate).
-    void Reset(std::uint32_t rate = kSidMixingRate);
+    void Reset(std::uint32_t rate = kAudioRate);
 };
 
 // Loads a PSID image into the machine's memory and returns the load address. Images too short
 // for their header or data offset load nothing; data is cut at 0xFFFF.
 std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size);
 
-// Reset, load and run init with the song index: steps 1 to 3 of a tune start.
+// A tune start up to its sound: reset the machine, load the image, run init with the song index.
 void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song);
 
 // One 50 Hz tick: the play routine, then n samples.

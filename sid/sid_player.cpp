@@ -1,18 +1,12 @@
 #include "sid/sid_player.h"
 
-#include <cstdio>
-
 #include "content/assets.h"
-#include "sid/sid_tunes.h"
-#include "sid/wave_out.h"
 #include "sid/wave_stream.h"
 
 SidTuneEntry sidTuneTable[kSidTuneCount + 1] = {};
 SidMachine sidMachine;
 
 namespace {
-bool silenceReported = false;
-
 void RenderSidFrame(std::int16_t* buffer, int n) { RenderFrame(sidMachine, buffer, n); }
 }  // namespace
 
@@ -25,13 +19,7 @@ void InitSidPlayer() {
 
 void StartSidPlayback(const std::uint8_t* image, std::size_t size, std::uint8_t song) {
     PrepareSidTune(sidMachine, image, size, song);
-    const WaveResult r = OpenAndQueueStream(RenderSidFrame);
-    if (r != kWaveNoError && !silenceReported) {
-        char text[256];
-        WaveOutGetErrorText(r, text, sizeof(text));
-        std::fprintf(stderr, "varnholtquillmere: no audio device for the intro's tunes, it runs silent: %s\n", text);
-        silenceReported = true;
-    }
+    OpenAndQueueStream(RenderSidFrame);  // without a device the tune stays silent; its output said why
 }
 
 void ResumeSidPlayback() { ResumeStream(); }
@@ -47,6 +35,4 @@ void SelectSidTune(int k) {
 
 void StopSidTune() { StopStream(); }
 
-void UseVirtualAudioForSid() { SelectWaveBackend(WaveBackend::Virtual); }
-
-long SidUnderruns() { return WaveOutUnderruns(); }
+long SidUnderruns() { return StreamUnderruns(); }

@@ -1,14 +1,28 @@
 #pragma once
-// The intro's SID tune player as the program flow sees it.
+// The intro's SID tune player: the tune table, the machine that plays, and the tune control that
+// the program flow calls.
+#include <cstddef>
+#include <cstdint>
+
+#include "sid/sid_machine.h"
+
+inline constexpr int kSidTuneCount = 12;
+
+struct SidTuneEntry {
+    const std::uint8_t* image;  // the whole PSID file; null until the tune is in the build
+    std::size_t size;
+    std::uint8_t song;          // handed to init in A
+};
+extern SidTuneEntry sidTuneTable[kSidTuneCount + 1];  // entries 1..12
+extern SidMachine sidMachine;
 
 void InitSidPlayer();        // start-up: records the byte size of each of the twelve tune images
 void SelectSidTune(int k);   // stop, then start tune k (1..12) from its init routine; other k only stop
 void StopSidTune();          // ends playback; no refill runs or is pending when it returns
 
-// Which wave-output backend the stream opens: the SDL2 audio device, or the virtual one that
-// plays in virtual time (tests and vqm-session). Call before the first SelectSidTune.
-void UseSdlAudioForSid();    // defined in the SDL backend library (vqm_sid_sdl)
-void UseVirtualAudioForSid();
+// Reset, load and init the machine, then open and pre-fill the stream (paused).
+void StartSidPlayback(const std::uint8_t* image, std::size_t size, std::uint8_t song);
+void ResumeSidPlayback();
 
 // Times the audio device asked for samples that a refill had not delivered yet.
 long SidUnderruns();

@@ -1,6 +1,8 @@
 #include "sid/wave_stream.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -8,176 +10,174 @@
 #include <thread>
 
 namespace {
+// How long a pull in virtual time waits for a refill before it gives up on it.
+constexpr auto kRefillWait = std::chrono::seconds(5);
+
 struct WaveStream {
-    WaveDevice* device = nullptr;  // main thread only
+    const AudioOutput* output = nullptr;  // main thread only
     StreamBuffer a{}, b{};
     FrameSource source = nullptr;
-
-    // The refill worker and its job queue: the buffers in the order the device finished them.
     std::thread worker;
-    std::mutex jobMutex;  // guards the hooks, the jobs and exit
-    std::condition_variable jobReady;
-    WaveHeader* jobs[4] = {};
-    int jobHead = 0, jobCount = 0;
+    std::atomic<bool> stopping{false};  // cuts a running refill short
+
+    std::mutex mutex;                   // guards everything below
+    std::condition_variable jobReady;   // a finished buffer for the worker, or exit
+    std::condition_variable refilled;   // a buffer queued again, or the stream stopped
+    bool open = false;                  // written by the main thread only
+    bool playing = false;               // false while paused
+    // The output's queue in playing order, and the samples of its first buffer already taken.
+    StreamBuffer* queue[2] = {};
+    int queued = 0;
+    int taken = 0;
+    // Finished buffers waiting for their refill, in the order the output finished them.
+    StreamBuffer* jobs[2] = {};
+    int jobCount = 0;
+    int outForRefill = 0;  // finished and not queued again yet: running dry now is an underrun
     bool exit = false;
-    std::atomic<bool> stopping{false};
 };
 
 WaveStream stream;
 std::atomic<long> refills{0};
+std::atomic<long> underruns{0};
 bool exitHandlerInstalled = false;
-
-StreamBuffer* BufferOf(WaveHeader* header) {
-    if (header == &stream.a.header) return &stream.a;
-    if (header == &stream.b.header) return &stream.b;
-    return nullptr;
-}
-
-// Platform errors are shown, then the failed step is skipped; there is no retry.
-void ReportError(WaveResult result) {
-    char text[256];
-    WaveOutGetErrorText(result, text, sizeof(text));
-    WaveOutShowMessage("Error", text);
-}
-
-void SetHeader(StreamBuffer& buffer) {
-    buffer.header.data = reinterpret_cast<char*>(buffer.samples);
-    buffer.header.bufferLength = kBufferBytes;
-    buffer.header.bytesRecorded = 0;
-    buffer.header.flags = 0;
-    buffer.header.loops = 0;
-    buffer.header.user = reinterpret_cast<std::uintptr_t>(&buffer.hook);
-}
 
 // Returns false when a stop cut the fill short: the buffer will not be played.
 bool FillBuffer(StreamBuffer& buffer) {
     for (int j = 0; j < kFramesPerBuffer; ++j) {
         if (stream.stopping.load(std::memory_order_relaxed)) return false;
-        stream.source(buffer.samples + j * kFrameSamples, kFrameSamples);
+        stream.source(buffer.samples + j * kSamplesPerFrame, kSamplesPerFrame);
     }
     return true;
 }
 
-void RefillBuffer(WaveDevice* device, WaveHeader* header, std::uintptr_t user) {
-    StreamBuffer* buffer = BufferOf(header);
-    if (!buffer) return;
-    if (header->flags & kWaveHeaderPrepared) {
-        const WaveResult r = WaveOutUnprepareHeader(device, header, sizeof(WaveHeader));
-        if (r != kWaveNoError) ReportError(r);
-    }
-    if (!FillBuffer(*buffer)) return;
-    const bool stillPrepared = header->flags & kWaveHeaderPrepared;  // after a failed unprepare
-    SetHeader(*buffer);
-    if (stillPrepared) header->flags |= kWaveHeaderPrepared;
-    WaveResult r = WaveOutPrepareHeader(device, header, sizeof(WaveHeader));
-    if (r != kWaveNoError) ReportError(r);
-    {
-        std::lock_guard<std::mutex> lock(stream.jobMutex);
-        if (stream.exit) return;
-        buffer->hook = {RefillBuffer, user};
-    }
-    r = WaveOutWrite(device, header, sizeof(WaveHeader));
-    if (r != kWaveNoError) ReportError(r);
-    refills.fetch_add(1);
-}
-
-// Runs on the thread that consumed the buffer: it only hands the buffer to the worker.
-void OnWaveNotify(WaveDevice*, unsigned message, std::uintptr_t, std::uintptr_t param1, std::uintptr_t) {
-    if (message != kWaveMessageDone) return;
-    WaveHeader* header = reinterpret_cast<WaveHeader*>(param1);
-    std::lock_guard<std::mutex> lock(stream.jobMutex);
-    const RefillHook* hook = reinterpret_cast<const RefillHook*>(header->user);
-    if (stream.exit || !hook || !hook->function || stream.jobCount == 4) return;
-    stream.jobs[(stream.jobHead + stream.jobCount) % 4] = header;
-    ++stream.jobCount;
-    stream.jobReady.notify_one();
-}
-
-void RunWorker(WaveDevice* device) {
-    std::unique_lock<std::mutex> lock(stream.jobMutex);
+// Refills run here, one at a time and in the order the buffers finished.
+void RunWorker() {
+    std::unique_lock<std::mutex> lock(stream.mutex);
     for (;;) {
         stream.jobReady.wait(lock, [] { return stream.exit || stream.jobCount > 0; });
         if (stream.exit) return;
-        WaveHeader* header = stream.jobs[stream.jobHead];
-        stream.jobHead = (stream.jobHead + 1) % 4;
+        StreamBuffer* buffer = stream.jobs[0];
+        stream.jobs[0] = stream.jobs[1];
         --stream.jobCount;
-        const RefillHook hook = *reinterpret_cast<const RefillHook*>(header->user);
-        if (!hook.function) continue;
         lock.unlock();
-        hook.function(device, header, hook.user);
+        const bool filled = FillBuffer(*buffer);  // not queued: nothing else reads it meanwhile
         lock.lock();
+        if (!filled || stream.exit) return;
+        stream.queue[stream.queued++] = buffer;
+        --stream.outForRefill;
+        refills.fetch_add(1);
+        stream.refilled.notify_all();
     }
 }
 
 void StopAtExit() { StopStream(); }
 }  // namespace
 
-WaveFormat SidStreamFormat() { return WaveFormat{kWaveFormatPcm, 1, 44100, 88200, 2, 16, 0}; }
+void SelectStreamOutput(const AudioOutput* output) {
+    StopStream();
+    stream.output = output;
+}
 
-WaveResult OpenAndQueueStream(FrameSource source) {
-    if (stream.device) StopStream();
-    WaveDevice* device = nullptr;
-    const WaveResult opened = WaveOutOpen(&device, SidStreamFormat(), OnWaveNotify, 0);
-    if (opened != kWaveNoError) return opened;
-    WaveOutPause(device);
-    stream.device = device;
-    stream.source = source;
-    stream.a.hook = {};
-    stream.b.hook = {};
-    SetHeader(stream.a);
-    SetHeader(stream.b);
-    stream.jobHead = stream.jobCount = 0;
-    stream.exit = false;
+bool OpenAndQueueStream(FrameSource source) {
+    StopStream();
+    if (!stream.output || !stream.output->open()) return false;
+    {
+        // Open but paused: the output pulls silence until resume.
+        std::lock_guard<std::mutex> lock(stream.mutex);
+        stream.open = true;
+        stream.playing = false;
+        stream.queued = stream.taken = stream.jobCount = stream.outForRefill = 0;
+        stream.exit = false;
+    }
     stream.stopping.store(false);
+    stream.source = source;
     if (!exitHandlerInstalled) {
         // A worker must never outlive the program's static objects.
         std::atexit(StopAtExit);
         exitHandlerInstalled = true;
     }
-    stream.worker = std::thread(RunWorker, device);
+    stream.worker = std::thread(RunWorker);
 
     FillBuffer(stream.a);
     FillBuffer(stream.b);
-    WaveResult r = WaveOutPrepareHeader(device, &stream.a.header, sizeof(WaveHeader));
-    if (r != kWaveNoError) ReportError(r);
-    r = WaveOutPrepareHeader(device, &stream.b.header, sizeof(WaveHeader));
-    if (r != kWaveNoError) ReportError(r);
-    for (StreamBuffer* buffer : {&stream.a, &stream.b}) {
-        {
-            std::lock_guard<std::mutex> lock(stream.jobMutex);
-            buffer->hook = {RefillBuffer, 0};
-        }
-        r = WaveOutWrite(device, &buffer->header, sizeof(WaveHeader));
-        if (r != kWaveNoError) ReportError(r);
-    }
-    return kWaveNoError;
+    std::lock_guard<std::mutex> lock(stream.mutex);
+    stream.queue[0] = &stream.a;
+    stream.queue[1] = &stream.b;
+    stream.queued = 2;
+    return true;
 }
 
 void ResumeStream() {
-    if (stream.device) WaveOutRestart(stream.device);
+    if (!stream.open) return;
+    std::lock_guard<std::mutex> lock(stream.mutex);
+    stream.playing = true;
 }
 
 void StopStream() {
-    if (!stream.device) return;
+    if (!stream.open) return;
     {
-        std::lock_guard<std::mutex> lock(stream.jobMutex);
-        stream.a.hook = {};
-        stream.b.hook = {};
-        stream.jobCount = 0;
+        // The queued buffers are dropped and no finished one is refilled any more.
+        std::lock_guard<std::mutex> lock(stream.mutex);
+        stream.open = false;
         stream.exit = true;
         stream.stopping.store(true);
+        stream.queued = stream.taken = stream.jobCount = stream.outForRefill = 0;
         stream.jobReady.notify_all();
+        stream.refilled.notify_all();
     }
-    // A refill that is running finishes (cut short) before the device goes; none starts after.
+    // A refill that is running finishes (cut short) before the output goes.
     if (stream.worker.joinable()) stream.worker.join();
-    WaveOutReset(stream.device);
-    WaveOutClose(stream.device);
-    stream.device = nullptr;
-    std::memset(&stream.a.header, 0, sizeof(WaveHeader));
-    std::memset(&stream.b.header, 0, sizeof(WaveHeader));
+    stream.output->close();
 }
 
-bool StreamOpen() { return stream.device != nullptr; }
+bool StreamOpen() { return stream.open; }
+
+bool StreamPaused() {
+    std::lock_guard<std::mutex> lock(stream.mutex);
+    return stream.open && !stream.playing;
+}
+
+int StreamBuffersQueued() {
+    std::lock_guard<std::mutex> lock(stream.mutex);
+    return stream.queued;
+}
+
+int PullStreamSamples(std::int16_t* out, int n, bool waitForRefill) {
+    int pos = 0;
+    std::unique_lock<std::mutex> lock(stream.mutex);
+    while (pos < n && stream.open && stream.playing) {
+        if (stream.queued == 0) {
+            if (stream.outForRefill == 0) break;  // nothing to come: the stream is quiet
+            if (waitForRefill) {
+                stream.refilled.wait_for(lock, kRefillWait, [] {
+                    return stream.queued > 0 || !stream.open || !stream.playing || stream.outForRefill == 0;
+                });
+                if (stream.queued > 0) continue;
+                if (!stream.open || !stream.playing || stream.outForRefill == 0) break;
+            }
+            underruns.fetch_add(1);
+            break;
+        }
+        StreamBuffer* buffer = stream.queue[0];
+        const int count = std::min(kBufferSamples - stream.taken, n - pos);
+        std::memcpy(out + pos, buffer->samples + stream.taken, static_cast<std::size_t>(count) * 2);
+        stream.taken += count;
+        pos += count;
+        if (stream.taken == kBufferSamples) {
+            stream.queue[0] = stream.queue[1];
+            --stream.queued;
+            stream.taken = 0;
+            stream.jobs[stream.jobCount++] = buffer;
+            ++stream.outForRefill;
+            stream.jobReady.notify_one();
+        }
+    }
+    lock.unlock();
+    if (pos < n) std::memset(out + pos, 0, static_cast<std::size_t>(n - pos) * 2);
+    return pos;
+}
+
 const StreamBuffer& StreamBufferA() { return stream.a; }
 const StreamBuffer& StreamBufferB() { return stream.b; }
 long StreamRefills() { return refills.load(); }
+long StreamUnderruns() { return underruns.load(); }

@@ -1,42 +1,46 @@
 #pragma once
-// The SID stream: two buffers of eight frames that take turns on the wave device. Each buffer the
-// device finishes is refilled with the next eight frames on a worker thread (never inside the
-// notification function) and queued again; stop is serialised with the refill.
+// The SID stream: two buffers of eight frames that take turns on the output. Each buffer the
+// output finishes is refilled with the next eight frames on a worker thread (never on the thread
+// that pulls the samples) and queued again; stop is serialised with the refill.
 #include <cstdint>
 
-#include "sid/wave_out.h"
+#include "display/audio_output.h"
+#include "display/runtime.h"
 
 inline constexpr int kFramesPerBuffer = 8;
-inline constexpr int kFrameSamples = 882;
-inline constexpr int kBufferSamples = kFramesPerBuffer * kFrameSamples;  // 7056
-inline constexpr std::uint32_t kBufferBytes = kBufferSamples * 2;        // 14112
-
-using RefillFunction = void (*)(WaveDevice* device, WaveHeader* header, std::uintptr_t user);
-struct RefillHook {
-    RefillFunction function;  // null: the buffer is not refilled
-    std::uintptr_t user;
-};
+inline constexpr int kBufferSamples = kFramesPerBuffer * kSamplesPerFrame;  // 7056
+inline constexpr int kBufferBytes = kBufferSamples * 2;                     // 14112
 
 struct StreamBuffer {
     std::int16_t samples[kBufferSamples];  // frame j at samples 882·j .. 882·j + 881
-    WaveHeader header;
-    RefillHook hook;
 };
 
 // Renders one frame of n samples: the tune's play call and its synthesis.
 using FrameSource = void (*)(std::int16_t* buffer, int n);
 
-// The wave format of the stream: 16-bit signed mono PCM at 44100 Hz.
-WaveFormat SidStreamFormat();
+// The output the next stream opens on (16-bit signed mono at kAudioRate). Stops a running stream.
+void SelectStreamOutput(const AudioOutput* output);
 
-// Opens the device, pauses it, fills A with frames 0..7 and B with 8..15 on the calling thread and
-// queues both. Returns the device's result; on failure nothing is rendered and the stream stays closed.
-WaveResult OpenAndQueueStream(FrameSource source);
-void ResumeStream();  // the device starts playing the queued buffers
-// Detaches the refills, waits out one that is running, resets and closes the device. Nothing
-// happens (not even a device call) when no device is open.
+// Opens the output and, with the stream paused, fills A with frames 0..7 and B with 8..15 on the
+// calling thread and queues both. False when the output could not be opened: then nothing is
+// rendered and the stream stays closed.
+bool OpenAndQueueStream(FrameSource source);
+void ResumeStream();  // the queued buffers start to play
+// Detaches the refills, waits out one that is running and closes the output. Nothing happens
+// (not even an output call) when no stream is open.
 void StopStream();
 bool StreamOpen();
+bool StreamPaused();
+int StreamBuffersQueued();
+
+// For the output's thread: takes up to n samples of the queued buffers into out, silence after
+// them, and hands each finished buffer to the refill. With waitForRefill, a buffer that is out for
+// refilling is waited for (a few seconds at most), so that what plays in virtual time does not
+// depend on thread timing; without, running dry while one is out is an underrun. Returns the
+// samples taken from buffers.
+int PullStreamSamples(std::int16_t* out, int n, bool waitForRefill);
+
 const StreamBuffer& StreamBufferA();
 const StreamBuffer& StreamBufferB();
-long StreamRefills();  // refills completed since program start
+long StreamRefills();    // refills completed since program start
+long StreamUnderruns();  // times the output ran dry while a buffer was out for refilling

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     const long frames = static_cast<long>(seconds * 50 + 0.5);
     std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * kSamplesPerFrame);
     for (long f = 0; f < frames; ++f) RenderFrame(*machine, samples.data() + f * kSamplesPerFrame, kSamplesPerFrame);
-    if (!WriteWav(argv[3], samples.data(), static_cast<std::int64_t>(samples.size()), 1, kSidMixingRate)) {
+    if (!WriteWav(argv[3], samples.data(), static_cast<std::int64_t>(samples.size()), 1, kAudioRate)) {
         std::fprintf(stderr, "vqm-sidrender: cannot write %s\n", argv[3]);
         return 2;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "music/module_player.h"
+#include "sid/sdl_output.h"
 #include "sid/sid_player.h"
 
 namespace {

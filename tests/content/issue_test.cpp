@@ -9,7 +9,7 @@
 #include "content/chapter_view.h"
 #include "content/content_table.h"
 #include "content/credits.h"
-#include "tools/content/text_source.h"
+#include "content/text_source.h"
 
 namespace {
 

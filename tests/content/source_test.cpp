@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/content/text_source.h"
+#include "content/text_source.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/content/text_source.h"
+#include "content/text_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<textsrc::Row> rows;

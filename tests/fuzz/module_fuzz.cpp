@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "display/runtime.h"
 #include "music/module_output.h"
 #include "music/module_player.h"
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0x7FFFFFFF) return 0;
     if (ModuleLoad(data, static_cast<std::int32_t>(size))) {
         ModulePlay();
-        for (int done = 0; done < kModuleRate; done += 1024) MixModuleBlock(block, 1024, 0);
+        for (int done = 0; done < kAudioRate; done += 1024) MixModuleBlock(block, 1024, 0);
         for (int ch = 0; ch < ModuleChannels(); ++ch) ModuleNoteAt(ch);
     }
     ModuleStop();

@@ -102,7 +102,7 @@ TEST(Cpu6502Routines, SidWindowWritesGoToTheChip) {
     t.Poke(0x0400, {0xEE, 0x04, 0xD4});  // INC $D404
     t.cpu.pc = 0x0400;
     t.cpu.StepInstruction();
-    EXPECT_EQ(t.m->chip.regs.r[kSidControl], 0x41);
+    EXPECT_EQ(t.m->chip.voice[0].control, 0x41);
     EXPECT_EQ(t.m->memory[0xD404], 0x40);
     EXPECT_EQ(t.cpu.ReadMemory(0xD404), 0x40);
     t.Poke(0x0403, {0x8D, 0x00, 0xD8});  // STA $D800 is ordinary memory again

@@ -14,109 +14,68 @@
 #include "sid/cpu6502.h"
 
 namespace {
-// Just enough JSON for the vector files: objects, arrays, numbers and strings.
-struct Json {
-    enum Kind { Number, String, Array, Object } kind = Number;
-    long number = 0;
-    std::string text;
-    std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
-    const Json& operator[](const std::string& key) const {
-        for (const auto& m : members)
-            if (m.first == key) return m.second;
-        static const Json missing;
-        return missing;
-    }
+// One case of the vector files (tests/data/cpu6502/XX.txt): the state before and after one
+// instruction, with the memory bytes it touches.
+struct CpuState {
+    long pc = 0, s = 0, a = 0, x = 0, y = 0, p = 0;
+    std::vector<std::pair<long, long>> ram;  // address, value
+};
+struct VectorCase {
+    std::string name;
+    CpuState before, after;
 };
 
-class JsonReader {
-public:
-    explicit JsonReader(const std::string& s) : s_(s) {}
-    bool Read(Json* out) { return Value(out); }
-
-private:
-    void Skip() { while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_; }
-    bool Value(Json* v) {
-        Skip();
-        if (i_ >= s_.size()) return false;
-        const char c = s_[i_];
-        if (c == '{') {
-            v->kind = Json::Object;
-            ++i_;
-            Skip();
-            if (s_[i_] == '}') return ++i_, true;
-            for (;;) {
-                Json key;
-                if (!Value(&key) || key.kind != Json::String) return false;
-                Skip();
-                if (s_[i_++] != ':') return false;
-                Json val;
-                if (!Value(&val)) return false;
-                v->members.emplace_back(key.text, std::move(val));
-                Skip();
-                if (s_[i_] == ',') { ++i_; continue; }
-                if (s_[i_] == '}') return ++i_, true;
-                return false;
-            }
-        }
-        if (c == '[') {
-            v->kind = Json::Array;
-            ++i_;
-            Skip();
-            if (s_[i_] == ']') return ++i_, true;
-            for (;;) {
-                Json item;
-                if (!Value(&item)) return false;
-                v->items.push_back(std::move(item));
-                Skip();
-                if (s_[i_] == ',') { ++i_; continue; }
-                if (s_[i_] == ']') return ++i_, true;
-                return false;
-            }
-        }
-        if (c == '"') {
-            v->kind = Json::String;
-            ++i_;
-            while (i_ < s_.size() && s_[i_] != '"') v->text += s_[i_++];
-            return i_++ < s_.size();
-        }
-        v->kind = Json::Number;
-        char* end = nullptr;
-        v->number = std::strtol(s_.c_str() + i_, &end, 10);
-        const std::size_t used = static_cast<std::size_t>(end - (s_.c_str() + i_));
-        i_ += used;
-        return used > 0;
+bool ReadState(const std::string& registers, const std::string& ram, CpuState* out) {
+    std::istringstream r(registers);
+    r >> std::hex >> out->pc >> out->s >> out->a >> out->x >> out->y >> out->p;
+    if (!r) return false;
+    std::istringstream m(ram);
+    std::string cell;
+    while (m >> cell) {
+        const std::size_t colon = cell.find(':');
+        if (colon == std::string::npos) return false;
+        out->ram.emplace_back(std::stol(cell.substr(0, colon), nullptr, 16), std::stol(cell.substr(colon + 1), nullptr, 16));
     }
-    const std::string& s_;
-    std::size_t i_ = 0;
-};
+    return true;
+}
+
+// NAME;PC S A X Y P;ADDR:VALUE ...;PC S A X Y P;ADDR:VALUE ...
+bool ReadCase(const std::string& line, VectorCase* out) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t semi; (semi = line.find(';', from)) != std::string::npos; from = semi + 1)
+        fields.push_back(line.substr(from, semi - from));
+    fields.push_back(line.substr(from));
+    if (fields.size() != 5) return false;
+    out->name = fields[0];
+    return ReadState(fields[1], fields[2], &out->before) && ReadState(fields[3], fields[4], &out->after);
+}
 
 // The processor's behaviour that this CPU deliberately does not copy, and how a case shows it.
 struct Convention {
     const char* reason;
-    bool (*applies)(std::uint8_t opcode, const Json& initial);
+    bool (*applies)(std::uint8_t opcode, const CpuState& initial);
 };
 const Convention kConventions[] = {
     {"BRK ends the routine run (PC = 0) instead of pushing and taking the vector",
-     [](std::uint8_t op, const Json&) { return op == 0x00; }},
+     [](std::uint8_t op, const CpuState&) { return op == 0x00; }},
     {"RTI returns like RTS (pulls no status, adds 1)",
-     [](std::uint8_t op, const Json&) { return op == 0x40; }},
+     [](std::uint8_t op, const CpuState&) { return op == 0x40; }},
     {"the stack stops at 0x0100 on a push instead of wrapping",
-     [](std::uint8_t op, const Json& in) {
-         const long s = in["S"].number;
+     [](std::uint8_t op, const CpuState& in) {
+         const long s = in.s;
          return ((op == 0x48 || op == 0x08) && s == 0) || (op == 0x20 && s <= 1);
      }},
     {"the stack stops at 0x01FF on a pull instead of wrapping",
-     [](std::uint8_t op, const Json& in) {
-         const long s = in["S"].number;
+     [](std::uint8_t op, const CpuState& in) {
+         const long s = in.s;
          return ((op == 0x68 || op == 0x28) && s == 0xFF) || (op == 0x60 && s >= 0xFE);
      }},
     {"JMP (indirect) takes the high byte from the next address across a page end",
-     [](std::uint8_t op, const Json& in) {
+     [](std::uint8_t op, const CpuState& in) {
          if (op != 0x6C) return false;
-         const long pc = in["PC"].number;
-         for (const Json& cell : in["RAM"].items)
-             if (cell.items[0].number == ((pc + 1) & 0xFFFF)) return (cell.items[1].number & 0xFF) == 0xFF;
+         for (const auto& [address, value] : in.ram)
+             if (address == ((in.pc + 1) & 0xFFFF)) return (value & 0xFF) == 0xFF;
          return false;
      }},
 };
@@ -135,22 +94,24 @@ struct FileResult {
 };
 
 void RunFile(int opcode, FileResult* result) {
-    char name[64];
-    std::snprintf(name, sizeof(name), "%s/testdata/cpu6502/%02x.json", VQM_SHARED_DIR, opcode);
-    std::ifstream in(name);
-    ASSERT_TRUE(in) << "missing vector file " << name;
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
-    Json cases;
-    ASSERT_TRUE(JsonReader(s).Read(&cases)) << name;
-    ASSERT_EQ(cases.kind, Json::Array);
+    char name[16];
+    std::snprintf(name, sizeof(name), "%02x.txt", opcode);
+    const std::string path = std::string(VQM_SOURCE_DIR) + "/tests/data/cpu6502/" + name;
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << "missing vector file " << path;
+    std::vector<VectorCase> cases;
+    for (std::string line; std::getline(in, line);) {
+        VectorCase c;
+        ASSERT_TRUE(ReadCase(line, &c)) << path << ":" << cases.size() + 1 << ": unreadable case";
+        cases.push_back(std::move(c));
+    }
+    ASSERT_FALSE(cases.empty()) << path;
 
     auto memory = std::make_unique<std::uint8_t[]>(65536);  // zeroed; each case clears what the last one set
     std::vector<long> touched;
-    for (const Json& c : cases.items) {
-        const Json& initial = c["Initial"];
-        const Json& expect = c["Final"];
+    for (const VectorCase& c : cases) {
+        const CpuState& initial = c.before;
+        const CpuState& expect = c.after;
         const Convention* convention = nullptr;
         for (const Convention& k : kConventions)
             if (k.applies(static_cast<std::uint8_t>(opcode), initial)) convention = &k;
@@ -162,42 +123,40 @@ void RunFile(int opcode, FileResult* result) {
         ++result->run;
         for (long address : touched) memory[address] = 0;
         touched.clear();
-        for (const Json& cell : initial["RAM"].items) {
-            memory[cell.items[0].number] = static_cast<std::uint8_t>(cell.items[1].number);
-            touched.push_back(cell.items[0].number);
+        for (const auto& [address, value] : initial.ram) {
+            memory[address] = static_cast<std::uint8_t>(value);
+            touched.push_back(address);
         }
-        for (const Json& cell : expect["RAM"].items) touched.push_back(cell.items[0].number);
+        for (const auto& cell : expect.ram) touched.push_back(cell.first);
         Cpu6502 cpu;
         cpu.memory = memory.get();
         cpu.sidWriteObserver = RecordSidWrite;
-        cpu.pc = static_cast<std::uint16_t>(initial["PC"].number);
-        cpu.s = static_cast<std::uint8_t>(initial["S"].number);
-        cpu.a = static_cast<std::uint8_t>(initial["A"].number);
-        cpu.x = static_cast<std::uint8_t>(initial["X"].number);
-        cpu.y = static_cast<std::uint8_t>(initial["Y"].number);
-        cpu.p = static_cast<std::uint8_t>(initial["P"].number);
+        cpu.pc = static_cast<std::uint16_t>(initial.pc);
+        cpu.s = static_cast<std::uint8_t>(initial.s);
+        cpu.a = static_cast<std::uint8_t>(initial.a);
+        cpu.x = static_cast<std::uint8_t>(initial.x);
+        cpu.y = static_cast<std::uint8_t>(initial.y);
+        cpu.p = static_cast<std::uint8_t>(initial.p);
         sidWrites.clear();
         cpu.StepInstruction();
 
-        const std::string label = std::string(name + std::string(name).rfind('/') + 1) + " case \"" + c["Name"].text + "\"";
-        EXPECT_EQ(cpu.pc, expect["PC"].number) << label;
-        EXPECT_EQ(cpu.s, expect["S"].number) << label;
-        EXPECT_EQ(cpu.a, expect["A"].number) << label;
-        EXPECT_EQ(cpu.x, expect["X"].number) << label;
-        EXPECT_EQ(cpu.y, expect["Y"].number) << label;
-        EXPECT_EQ(cpu.p & kFlagBits, expect["P"].number & kFlagBits) << label;
-        for (const Json& cell : expect["RAM"].items) {
-            const long address = cell.items[0].number;
-            const long value = cell.items[1].number;
+        const std::string label = std::string(name) + " case \"" + c.name + "\"";
+        EXPECT_EQ(cpu.pc, expect.pc) << label;
+        EXPECT_EQ(cpu.s, expect.s) << label;
+        EXPECT_EQ(cpu.a, expect.a) << label;
+        EXPECT_EQ(cpu.x, expect.x) << label;
+        EXPECT_EQ(cpu.y, expect.y) << label;
+        EXPECT_EQ(cpu.p & kFlagBits, expect.p & kFlagBits) << label;
+        for (const auto& [address, value] : expect.ram) {
             if (InSidWindow(address)) {
                 // Writes there go to the chip; memory keeps what it held.
                 long before = 0;
-                for (const Json& i : initial["RAM"].items)
-                    if (i.items[0].number == address) before = i.items[1].number;
+                for (const auto& cell : initial.ram)
+                    if (cell.first == address) before = cell.second;
                 EXPECT_EQ(memory[address], before) << label << " SID window " << address;
                 const auto w = sidWrites.find(static_cast<std::uint16_t>(address));
                 EXPECT_EQ(w == sidWrites.end() ? before : w->second, value) << label << " SID write " << address;
-            } else if (opcode == 0x08 && address == 0x100 + initial["S"].number) {
+            } else if (opcode == 0x08 && address == 0x100 + initial.s) {
                 EXPECT_EQ(memory[address] & kFlagBits, value & kFlagBits) << label << " pushed status";
             } else {
                 EXPECT_EQ(memory[address], value) << label << " memory " << address;

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-struct PsidSpec {
+// The parts of a test image: the header fields the loader reads and the C64 data.
+struct PsidImage {
     std::uint16_t dataOffset = 0x7C;
     std::uint16_t headerLoad = 0;    // 0: the data's first two bytes carry the load address
     std::uint16_t load = 0x1000;     // written in front of the data when headerLoad is 0
@@ -12,25 +13,25 @@ struct PsidSpec {
     std::vector<std::uint8_t> code;  // the C64 data
 };
 
-inline std::vector<std::uint8_t> BuildPsid(const PsidSpec& spec) {
-    std::vector<std::uint8_t> image(spec.dataOffset, 0);
+inline std::vector<std::uint8_t> BuildPsid(const PsidImage& psid) {
+    std::vector<std::uint8_t> image(psid.dataOffset, 0);
     auto put16 = [&](std::size_t at, std::uint16_t v) {
         image[at] = static_cast<std::uint8_t>(v >> 8);
         image[at + 1] = static_cast<std::uint8_t>(v);
     };
     image[0] = 'P', image[1] = 'S', image[2] = 'I', image[3] = 'D';
     put16(4, 2);
-    put16(6, spec.dataOffset);
-    put16(8, spec.headerLoad);
-    put16(10, spec.init);
-    put16(12, spec.play);
+    put16(6, psid.dataOffset);
+    put16(8, psid.headerLoad);
+    put16(10, psid.init);
+    put16(12, psid.play);
     put16(14, 1);
     put16(16, 1);
-    if (spec.headerLoad == 0) {
-        image.push_back(static_cast<std::uint8_t>(spec.load));
-        image.push_back(static_cast<std::uint8_t>(spec.load >> 8));
+    if (psid.headerLoad == 0) {
+        image.push_back(static_cast<std::uint8_t>(psid.load));
+        image.push_back(static_cast<std::uint8_t>(psid.load >> 8));
     }
-    image.insert(image.end(), spec.code.begin(), spec.code.end());
+    image.insert(image.end(), psid.code.begin(), psid.code.end());
     return image;
 }
 

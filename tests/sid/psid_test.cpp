@@ -21,13 +21,13 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> list) {
 TEST(PsidLoader, BothLoadAddressForms) {
     struct Case {
         const char* what;
-        PsidSpec spec;
+        PsidImage psid;
         std::uint16_t expectLoad;
     };
-    PsidSpec inData;
+    PsidImage inData;
     inData.load = 0x7FD0;
     inData.code = Bytes({0x11, 0x22, 0x33});
-    PsidSpec inHeader;
+    PsidImage inHeader;
     inHeader.dataOffset = 0x76;
     inHeader.headerLoad = 0xC000;
     inHeader.code = Bytes({0x11, 0x22, 0x33});
@@ -35,7 +35,7 @@ TEST(PsidLoader, BothLoadAddressForms) {
     for (const Case& k : cases) {
         auto m = NewMachine();
         m->memory[0x0002] = 0xEE;  // left over from an earlier tune
-        const std::vector<std::uint8_t> image = BuildPsid(k.spec);
+        const std::vector<std::uint8_t> image = BuildPsid(k.psid);
         EXPECT_EQ(LoadPsid(*m, image.data(), image.size()), k.expectLoad) << k.what;
         EXPECT_EQ(m->memory[k.expectLoad], 0x11) << k.what;
         EXPECT_EQ(m->memory[k.expectLoad + 2], 0x33) << k.what;
@@ -47,9 +47,9 @@ TEST(PsidLoader, BothLoadAddressForms) {
 }
 
 TEST(PsidLoader, BadImagesLoadNothingAndReadNothingOutside) {
-    PsidSpec spec;
-    spec.code = Bytes({0x60, 0x60, 0x60});
-    const std::vector<std::uint8_t> good = BuildPsid(spec);
+    PsidImage psid;
+    psid.code = Bytes({0x60, 0x60, 0x60});
+    const std::vector<std::uint8_t> good = BuildPsid(psid);
     struct Case {
         const char* what;
         std::vector<std::uint8_t> image;
@@ -76,10 +76,10 @@ TEST(PsidLoader, BadImagesLoadNothingAndReadNothingOutside) {
 }
 
 TEST(PsidLoader, DataIsCutAtTheTopOfMemory) {
-    PsidSpec spec;
-    spec.load = 0xFFF0;
-    spec.code.assign(40, 0xAB);
-    const std::vector<std::uint8_t> image = BuildPsid(spec);
+    PsidImage psid;
+    psid.load = 0xFFF0;
+    psid.code.assign(40, 0xAB);
+    const std::vector<std::uint8_t> image = BuildPsid(psid);
     auto m = NewMachine();
     LoadPsid(*m, image.data(), image.size());
     EXPECT_EQ(m->memory[0xFFF0], 0xAB);
@@ -90,11 +90,11 @@ TEST(PsidLoader, DataIsCutAtTheTopOfMemory) {
 
 TEST(PsidLoader, PlayAddressZeroRunsInitTwice) {
     // init: INC $0400; STA $0401; LDA #$34; STA $0314; LDA #$12; STA $0315; RTS
-    PsidSpec spec;
-    spec.play = 0;
-    spec.code = Bytes({0xEE, 0x00, 0x04, 0x8D, 0x01, 0x04, 0xA9, 0x34, 0x8D, 0x14, 0x03, 0xA9, 0x12, 0x8D, 0x15,
+    PsidImage psid;
+    psid.play = 0;
+    psid.code = Bytes({0xEE, 0x00, 0x04, 0x8D, 0x01, 0x04, 0xA9, 0x34, 0x8D, 0x14, 0x03, 0xA9, 0x12, 0x8D, 0x15,
                        0x03, 0x60});
-    const std::vector<std::uint8_t> image = BuildPsid(spec);
+    const std::vector<std::uint8_t> image = BuildPsid(psid);
     auto m = NewMachine();
     PrepareSidTune(*m, image.data(), image.size(), 3);
     EXPECT_EQ(m->playAddress, 0x1234);
@@ -103,16 +103,16 @@ TEST(PsidLoader, PlayAddressZeroRunsInitTwice) {
 }
 
 TEST(PsidLoader, StartClearsTheChipAndTheFrameDriverPlaysFirst) {
-    PsidSpec spec;
-    spec.code = SawtoothTuneCode();
-    const std::vector<std::uint8_t> image = BuildPsid(spec);
+    PsidImage psid;
+    psid.code = SawtoothTuneCode();
+    const std::vector<std::uint8_t> image = BuildPsid(psid);
     auto m = NewMachine();
     m->chip.WriteSidRegister(0xD401, 0x55);  // from an earlier tune
     PrepareSidTune(*m, image.data(), image.size(), 0);
-    EXPECT_EQ(m->chip.regs.r[kSidFreqHi], 0x00) << "the start clears the chip";
+    EXPECT_EQ(m->chip.voice[0].frequency >> 8, 0x00) << "the start clears the chip";
     std::vector<std::int16_t> frame(kSamplesPerFrame);
     RenderFrame(*m, frame.data(), kSamplesPerFrame);
-    EXPECT_EQ(m->chip.regs.r[kSidFreqHi], 0x09) << "the play call ran before the samples";
+    EXPECT_EQ(m->chip.voice[0].frequency >> 8, 0x09) << "the play call ran before the samples";
     EXPECT_EQ(m->chip.voice[0].phaseStep, 0x0900u * 359u) << "and its frequency is heard from the first sample";
     int moving = 0;
     for (int i = 1; i < kSamplesPerFrame; ++i) moving += frame[i] != frame[i - 1];

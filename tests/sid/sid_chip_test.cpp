@@ -37,10 +37,10 @@ TEST(SidSynthesis, DerivedConstantsAndStepTables) {
         EXPECT_EQ(c.chip->attackSteps[i], attack[i]) << "attack nibble " << i;
         EXPECT_EQ(c.chip->decayReleaseSteps[i], decay[i]) << "decay/release nibble " << i;
     }
-    for (const SidVoice& v : c.chip->voice) {
-        EXPECT_EQ(v.noiseRegister, 0xFFFFFFu);
-        EXPECT_EQ(v.phase, kSidAttack);
-        EXPECT_EQ(v.level, 0);
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_EQ(c.chip->voice[v].noiseRegister, 0xFFFFFFu);
+        EXPECT_EQ(c.chip->envelope[v].phase, kSidAttack);
+        EXPECT_EQ(c.chip->envelope[v].level, 0);
     }
 }
 
@@ -116,28 +116,28 @@ TEST(SidSynthesis, EnvelopePhases) {
     c.Write(0xD406, 0x80);  // sustain 8
     c.Write(0xD404, kSidGate | kSidSawtooth);
     c.Render(99);
-    EXPECT_LT(c.chip->voice[0].level, kSidEnvelopeMax);
-    EXPECT_EQ(c.chip->voice[0].phase, kSidAttack);
+    EXPECT_LT(c.chip->envelope[0].level, kSidEnvelopeMax);
+    EXPECT_EQ(c.chip->envelope[0].phase, kSidAttack);
     c.Render(1);
-    EXPECT_EQ(c.chip->voice[0].level, kSidEnvelopeMax) << "attack 0 takes 100 samples";
-    EXPECT_EQ(c.chip->voice[0].phase, kSidDecay);
+    EXPECT_EQ(c.chip->envelope[0].level, kSidEnvelopeMax) << "attack 0 takes 100 samples";
+    EXPECT_EQ(c.chip->envelope[0].phase, kSidDecay);
     c.Render(4000);
-    EXPECT_EQ(c.chip->voice[0].phase, kSidSustain);
-    EXPECT_EQ(c.chip->voice[0].level, 0x80 * 65536);
+    EXPECT_EQ(c.chip->envelope[0].phase, kSidSustain);
+    EXPECT_EQ(c.chip->envelope[0].level, 0x80 * 65536);
 
     c.Write(0xD404, kSidGate | kSidSawtooth);  // gate again while sustaining
-    EXPECT_EQ(c.chip->voice[0].phase, kSidSustain) << "no new attack";
+    EXPECT_EQ(c.chip->envelope[0].phase, kSidSustain) << "no new attack";
     c.Write(0xD406, 0x40);
     c.Render(1);
-    EXPECT_EQ(c.chip->voice[0].phase, kSidDecay) << "a lower sustain register decays on";
+    EXPECT_EQ(c.chip->envelope[0].phase, kSidDecay) << "a lower sustain register decays on";
 
     c.Write(0xD404, kSidSawtooth);  // gate off
-    EXPECT_EQ(c.chip->voice[0].phase, kSidRelease);
+    EXPECT_EQ(c.chip->envelope[0].phase, kSidRelease);
     c.Render(44100);
-    EXPECT_EQ(c.chip->voice[0].level, kSidReleaseFloor);
+    EXPECT_EQ(c.chip->envelope[0].level, kSidReleaseFloor);
     c.Write(0xD404, kSidGate | kSidSawtooth);
-    EXPECT_EQ(c.chip->voice[0].phase, kSidAttack);
-    EXPECT_EQ(c.chip->voice[0].level, kSidReleaseFloor) << "the attack starts where the release left off";
+    EXPECT_EQ(c.chip->envelope[0].phase, kSidAttack);
+    EXPECT_EQ(c.chip->envelope[0].level, kSidReleaseFloor) << "the attack starts where the release left off";
 }
 
 // Voices held by the test bit give fixed waveform values at the release floor: sawtooth 0
@@ -194,9 +194,9 @@ TEST(SidSynthesis, FilterCoefficients) {
 TEST(SidSynthesis, RegisterWindow) {
     Chip c;
     c.Write(0xD420, 0x5A);
-    EXPECT_EQ(c.chip->regs.r[0], 0x5A) << "the 32 registers repeat through the window";
+    EXPECT_EQ(c.chip->voice[0].frequency, 0x5A) << "the 32 registers repeat through the window";
     c.Write(0xD7F8, 0x0C);
-    EXPECT_EQ(c.chip->regs.r[kSidModeVolume], 0x0C);
+    EXPECT_EQ(c.chip->filter.modeVolume, 0x0C);
 
     std::vector<unsigned char> before(sizeof(SidChip));
     std::memcpy(before.data(), c.chip.get(), sizeof(SidChip));

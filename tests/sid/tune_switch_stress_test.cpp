@@ -8,15 +8,19 @@
 
 #include "psid_builder.h"
 #include "sid/sid_player.h"
-#include "sid/sid_tunes.h"
-#include "sid/wave_out.h"
 #include "sid/wave_stream.h"
 
+namespace {
+bool OpenQuietly() { return true; }
+void CloseQuietly() {}
+const AudioOutput kPulledByTheTest{OpenQuietly, CloseQuietly};
+}  // namespace
+
 TEST(TuneSwitchStress, ThousandSwitchesAndStopsWhileRefillsRun) {
-    UseVirtualAudioForSid();
-    PsidSpec spec;
-    spec.code = SawtoothTuneCode();
-    const std::vector<std::uint8_t> image = BuildPsid(spec);
+    SelectStreamOutput(&kPulledByTheTest);
+    PsidImage psid;
+    psid.code = SawtoothTuneCode();
+    const std::vector<std::uint8_t> image = BuildPsid(psid);
     for (int k = 1; k <= 3; ++k) sidTuneTable[k] = {image.data(), image.size(), static_cast<std::uint8_t>(k - 1)};
 
     std::atomic<bool> done{false};
@@ -25,7 +29,7 @@ TEST(TuneSwitchStress, ThousandSwitchesAndStopsWhileRefillsRun) {
         std::vector<std::int16_t> out(kBufferSamples);
         while (!done) {
             // Faster than real time, so buffers keep finishing and refills keep running.
-            const int n = VirtualWaveConsume(out.data(), kBufferSamples / 2);
+            const int n = PullStreamSamples(out.data(), kBufferSamples / 2, true);
             consumed += n;
             if (n == 0) std::this_thread::yield();
         }
@@ -48,4 +52,5 @@ TEST(TuneSwitchStress, ThousandSwitchesAndStopsWhileRefillsRun) {
     EXPECT_GT(StreamRefills(), refillsBefore);
     EXPECT_GT(consumed.load(), 0);
     for (SidTuneEntry& e : sidTuneTable) e = {};
+    SelectStreamOutput(nullptr);
 }

@@ -1,5 +1,5 @@
-// The wave stream on the virtual wave device: buffer order, refills, stop, failures, and the
-// tune control on top of it.
+// The wave stream on a test output that the test itself pulls: buffer order, refills, stop, a
+// device that does not open, and the tune control on top of it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,11 +10,19 @@
 
 #include "psid_builder.h"
 #include "sid/sid_player.h"
-#include "sid/sid_tunes.h"
-#include "sid/wave_out.h"
 #include "sid/wave_stream.h"
 
 namespace {
+// The test's output: counts its calls and can refuse to open.
+std::atomic<int> outputCalls{0};
+bool refuseOpen = false;
+bool OpenTestOutput() {
+    ++outputCalls;
+    return !refuseOpen;
+}
+void CloseTestOutput() { ++outputCalls; }
+const AudioOutput kTestOutput{OpenTestOutput, CloseTestOutput};
+
 // Every sample of frame j is 100 + j, so the played stream shows which frames came in which order.
 std::atomic<int> nextFrame{0};
 std::atomic<int> slowFrom{1 << 30};
@@ -24,21 +32,30 @@ void CountingSource(std::int16_t* buffer, int n) {
     for (int i = 0; i < n; ++i) buffer[i] = static_cast<std::int16_t>(100 + j);
 }
 
+std::vector<std::int16_t> played;
+
+// Plays samples as the virtual clock does: a buffer out for refilling is waited for.
+int Consume(int samples, int chunk = 1000) {
+    std::vector<std::int16_t> out(static_cast<std::size_t>(chunk));
+    int taken = 0;
+    while (samples > 0) {
+        const int n = std::min(samples, chunk);
+        const int got = PullStreamSamples(out.data(), n, true);
+        played.insert(played.end(), out.begin(), out.begin() + got);
+        taken += got;
+        samples -= n;
+    }
+    return taken;
+}
+
 std::vector<int> PlayedFrames() {
-    const std::vector<std::int16_t> played = VirtualWavePlayed();
     std::vector<int> frames;
-    for (std::size_t i = 0; i < played.size(); i += kFrameSamples) {
-        for (std::size_t k = i; k < i + kFrameSamples && k < played.size(); ++k)
+    for (std::size_t i = 0; i < played.size(); i += kSamplesPerFrame) {
+        for (std::size_t k = i; k < i + kSamplesPerFrame && k < played.size(); ++k)
             if (played[k] != played[i]) return {-1};  // a frame torn apart
         frames.push_back(played[i] - 100);
     }
     return frames;
-}
-
-// Refills run on the stream's worker; a test that injects a failure waits until they are done.
-bool WaitForRefills(long count) {
-    for (int i = 0; i < 500 && StreamRefills() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return StreamRefills() >= count;
 }
 
 std::vector<int> Range(int from, int to) {
@@ -47,55 +64,45 @@ std::vector<int> Range(int from, int to) {
     return v;
 }
 
-void Consume(int samples, int chunk = 1000) {
-    std::vector<std::int16_t> out(static_cast<std::size_t>(chunk));
-    while (samples > 0) {
-        const int n = std::min(samples, chunk);
-        VirtualWaveConsume(out.data(), n);
-        samples -= n;
-    }
-}
-
 class WaveStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseVirtualAudioForSid();
-        SetVirtualWaveRecording(true);
-        ClearVirtualWaveMessages();
+        SelectStreamOutput(&kTestOutput);
+        refuseOpen = false;
+        played.clear();
         nextFrame = 0;
         slowFrom = 1 << 30;
     }
     void TearDown() override {
         StopSidTune();
-        SetVirtualWaveRecording(false);
+        SelectStreamOutput(nullptr);
         for (SidTuneEntry& e : sidTuneTable) e = {};
     }
 };
 }  // namespace
 
 TEST_F(WaveStreamTest, OpenQueuesSixteenFramesAndPlaysNothingUntilResumed) {
-    ASSERT_EQ(OpenAndQueueStream(CountingSource), kWaveNoError);
+    ASSERT_TRUE(OpenAndQueueStream(CountingSource));
     EXPECT_EQ(nextFrame, 16);
     for (int j = 0; j < 8; ++j) {
-        EXPECT_EQ(StreamBufferA().samples[j * kFrameSamples], 100 + j);
-        EXPECT_EQ(StreamBufferB().samples[j * kFrameSamples + kFrameSamples - 1], 108 + j);
+        EXPECT_EQ(StreamBufferA().samples[j * kSamplesPerFrame], 100 + j);
+        EXPECT_EQ(StreamBufferB().samples[j * kSamplesPerFrame + kSamplesPerFrame - 1], 108 + j);
     }
     std::int16_t third;
     std::memcpy(&third, reinterpret_cast<const char*>(StreamBufferB().samples) + 5292, 2);
     EXPECT_EQ(third, 100 + 11) << "frame 3 of B starts at byte 5292";
-    EXPECT_EQ(StreamBufferA().header.bufferLength, kBufferBytes);
-    EXPECT_TRUE(StreamBufferA().header.flags & kWaveHeaderPrepared);
+    EXPECT_EQ(sizeof(StreamBuffer), static_cast<std::size_t>(kBufferBytes));
 
-    EXPECT_TRUE(VirtualWavePaused());
-    EXPECT_EQ(VirtualWaveQueued(), 2);
+    EXPECT_TRUE(StreamPaused());
+    EXPECT_EQ(StreamBuffersQueued(), 2);
     std::vector<std::int16_t> out(2000, 7);
-    EXPECT_EQ(VirtualWaveConsume(out.data(), 2000), 0);
-    EXPECT_EQ(out[1999], 0) << "a paused device plays silence";
+    EXPECT_EQ(PullStreamSamples(out.data(), 2000, true), 0);
+    EXPECT_EQ(out[1999], 0) << "a paused stream plays silence";
     EXPECT_EQ(nextFrame, 16);
 }
 
 TEST_F(WaveStreamTest, BuffersTakeTurnsAndTheTuneComesOutInOrder) {
-    ASSERT_EQ(OpenAndQueueStream(CountingSource), kWaveNoError);
+    ASSERT_TRUE(OpenAndQueueStream(CountingSource));
     ResumeStream();
     const long underrunsBefore = SidUnderruns();
     Consume(5 * kBufferSamples, 1111);
@@ -103,9 +110,9 @@ TEST_F(WaveStreamTest, BuffersTakeTurnsAndTheTuneComesOutInOrder) {
     EXPECT_EQ(SidUnderruns(), underrunsBefore);
 }
 
-TEST_F(WaveStreamTest, TheVirtualDeviceWaitsForASlowRefill) {
+TEST_F(WaveStreamTest, AVirtualTimePullWaitsForASlowRefill) {
     slowFrom = 16;  // each refill takes 160 ms, about the playing time of a buffer
-    ASSERT_EQ(OpenAndQueueStream(CountingSource), kWaveNoError);
+    ASSERT_TRUE(OpenAndQueueStream(CountingSource));
     ResumeStream();
     const long underrunsBefore = SidUnderruns();
     Consume(4 * kBufferSamples, 4096);
@@ -113,103 +120,76 @@ TEST_F(WaveStreamTest, TheVirtualDeviceWaitsForASlowRefill) {
     EXPECT_EQ(SidUnderruns(), underrunsBefore);
 }
 
+TEST_F(WaveStreamTest, ADevicePullThatFindsTheRefillNotDoneCountsAnUnderrun) {
+    slowFrom = 16;
+    ASSERT_TRUE(OpenAndQueueStream(CountingSource));
+    ResumeStream();
+    const long underrunsBefore = SidUnderruns();
+    std::vector<std::int16_t> out(static_cast<std::size_t>(kBufferSamples));
+    EXPECT_EQ(PullStreamSamples(out.data(), kBufferSamples, false), kBufferSamples);
+    EXPECT_EQ(PullStreamSamples(out.data(), kBufferSamples, false), kBufferSamples);
+    EXPECT_EQ(PullStreamSamples(out.data(), 100, false), 0) << "A is still being refilled";
+    EXPECT_EQ(out[99], 0);
+    EXPECT_EQ(SidUnderruns(), underrunsBefore + 1);
+}
+
 TEST_F(WaveStreamTest, StopWithBothBuffersQueuedRefillsNothing) {
-    ASSERT_EQ(OpenAndQueueStream(CountingSource), kWaveNoError);
+    ASSERT_TRUE(OpenAndQueueStream(CountingSource));
     ResumeStream();
     const long refills = StreamRefills();
     StopStream();
     EXPECT_FALSE(StreamOpen());
-    EXPECT_FALSE(VirtualWaveOpen());
-    EXPECT_EQ(VirtualWaveQueued(), 0);
+    EXPECT_EQ(StreamBuffersQueued(), 0);
     EXPECT_EQ(nextFrame, 16);
     EXPECT_EQ(StreamRefills(), refills);
-    Consume(kBufferSamples);
-    EXPECT_TRUE(VirtualWavePlayed().empty());
+    EXPECT_EQ(Consume(kBufferSamples), 0);
+    EXPECT_TRUE(played.empty());
 }
 
 TEST_F(WaveStreamTest, StopWithoutADeviceMakesNoCall) {
-    const long calls = WaveOutCallCount();
+    const int calls = outputCalls;
     StopSidTune();
     StopSidTune();
     SelectSidTune(0);
     SelectSidTune(13);
     SelectSidTune(5);  // not in this test's table: nothing to play
-    EXPECT_EQ(WaveOutCallCount(), calls);
-    ASSERT_EQ(OpenAndQueueStream(CountingSource), kWaveNoError);
+    EXPECT_EQ(outputCalls, calls);
+    ASSERT_TRUE(OpenAndQueueStream(CountingSource));
     StopStream();
-    const long afterOne = WaveOutCallCount();
+    EXPECT_EQ(outputCalls, calls + 2) << "one open, one close";
     StopStream();
-    EXPECT_EQ(WaveOutCallCount(), afterOne) << "a second stop in a row";
-}
-
-TEST_F(WaveStreamTest, AFailedWriteIsShownOnceAndThatBufferIsNotPlayedAgain) {
-    ASSERT_EQ(OpenAndQueueStream(CountingSource), kWaveNoError);
-    ResumeStream();
-    FailNextVirtualWaveCall(WaveCall::Write, kWaveErrorInvalidParameter);  // A's first refill
-    Consume(5 * kBufferSamples);
-    std::vector<int> expected = Range(0, 15);
-    for (int j : Range(24, 47)) expected.push_back(j);  // B alone; frames 16..23 never sound
-    EXPECT_EQ(PlayedFrames(), expected);
-    const std::vector<WaveMessage> messages = VirtualWaveMessages();
-    ASSERT_EQ(messages.size(), 1u);
-    char text[256];
-    WaveOutGetErrorText(kWaveErrorInvalidParameter, text, sizeof(text));
-    EXPECT_EQ(messages[0].caption, "Error");
-    EXPECT_EQ(messages[0].text, text);
-}
-
-TEST_F(WaveStreamTest, OtherFailedStepsAreShownAndSkipped) {
-    ASSERT_EQ(OpenAndQueueStream(CountingSource), kWaveNoError);
-    ResumeStream();
-    const long refills = StreamRefills();
-    FailNextVirtualWaveCall(WaveCall::Unprepare, kWaveErrorStillPlaying);
-    Consume(3 * kBufferSamples);
-    ASSERT_TRUE(WaitForRefills(refills + 3));
-    EXPECT_EQ(PlayedFrames(), Range(0, 23)) << "a failed unprepare does not stop the refill";
-    ASSERT_EQ(VirtualWaveMessages().size(), 1u);
-
-    FailNextVirtualWaveCall(WaveCall::Prepare, kWaveErrorInvalidParameter);
-    Consume(3 * kBufferSamples);
-    // B's refill could not prepare, so its write fails as unprepared: two messages, B goes quiet.
-    const std::vector<WaveMessage> messages = VirtualWaveMessages();
-    ASSERT_EQ(messages.size(), 3u);
-    char text[256];
-    WaveOutGetErrorText(kWaveErrorUnprepared, text, sizeof(text));
-    EXPECT_EQ(messages[2].text, text);
-    std::vector<int> expected = Range(0, 39);
-    for (int j : Range(48, 55)) expected.push_back(j);
-    EXPECT_EQ(PlayedFrames(), expected);
+    EXPECT_EQ(outputCalls, calls + 2) << "a second stop in a row";
 }
 
 TEST_F(WaveStreamTest, NoDeviceMeansNothingIsRenderedAndStopIsQuiet) {
-    FailNextVirtualWaveCall(WaveCall::Open, kWaveErrorBadDevice);
-    EXPECT_EQ(OpenAndQueueStream(CountingSource), kWaveErrorBadDevice);
+    refuseOpen = true;
+    EXPECT_FALSE(OpenAndQueueStream(CountingSource));
     EXPECT_EQ(nextFrame, 0);
     EXPECT_FALSE(StreamOpen());
-    const long calls = WaveOutCallCount();
+    const int calls = outputCalls;
     ResumeStream();
     StopStream();
-    EXPECT_EQ(WaveOutCallCount(), calls);
-    EXPECT_TRUE(VirtualWaveMessages().empty());
+    EXPECT_EQ(outputCalls, calls);
+    EXPECT_EQ(Consume(1000), 0);
 }
 
 TEST_F(WaveStreamTest, SelectingATuneAgainRestartsItFromInit) {
-    PsidSpec spec;
-    spec.code = SawtoothTuneCode();
-    const std::vector<std::uint8_t> image = BuildPsid(spec);
+    PsidImage psid;
+    psid.code = SawtoothTuneCode();
+    const std::vector<std::uint8_t> image = BuildPsid(psid);
     sidTuneTable[3] = {image.data(), image.size(), 0};
 
     SelectSidTune(3);
     ASSERT_TRUE(StreamOpen());
-    EXPECT_FALSE(VirtualWavePaused()) << "select resumes";
+    EXPECT_FALSE(StreamPaused()) << "select resumes";
     Consume(3 * kBufferSamples);
-    const std::vector<std::int16_t> first = VirtualWavePlayed();
+    const std::vector<std::int16_t> first = played;
     ASSERT_EQ(first.size(), 3u * kBufferSamples);
 
-    SetVirtualWaveRecording(true);
+    played.clear();
     SelectSidTune(3);
     Consume(3 * kBufferSamples);
-    EXPECT_EQ(VirtualWavePlayed(), first);
+    EXPECT_EQ(played, first);
 
     SelectSidTune(13);
     EXPECT_FALSE(StreamOpen()) << "an out-of-range tune only stops";

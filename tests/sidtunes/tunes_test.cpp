@@ -16,7 +16,6 @@
 #include "content/credits.h"
 #include "sid/sid_machine.h"
 #include "sid/sid_player.h"
-#include "sid/sid_tunes.h"
 
 namespace {
 
@@ -62,10 +61,26 @@ Header ReadHeader(const Blob& b) {
 std::unique_ptr<SidMachine> StartTune(int k) {
     auto m = std::make_unique<SidMachine>();
     const Blob b = SidTuneImage(k);
-    m->Reset(kSidMixingRate);
+    m->Reset(kAudioRate);
     LoadPsid(*m, b.data, b.size);
     m->cpu.RunRoutine(m->initAddress, 0);
     return m;
+}
+
+// The voice registers as the chip holds them, in register order.
+std::array<std::uint8_t, 21> VoiceRegisters(const SidChip& chip) {
+    std::array<std::uint8_t, 21> r{};
+    for (int v = 0; v < 3; ++v) {
+        std::uint8_t* at = r.data() + kSidVoiceRegisters * v;
+        at[kSidFreqLo] = static_cast<std::uint8_t>(chip.voice[v].frequency);
+        at[kSidFreqHi] = static_cast<std::uint8_t>(chip.voice[v].frequency >> 8);
+        at[kSidPulseLo] = static_cast<std::uint8_t>(chip.voice[v].pulseWidth);
+        at[kSidPulseHi] = static_cast<std::uint8_t>(chip.voice[v].pulseWidth >> 8);
+        at[kSidControl] = chip.voice[v].control;
+        at[kSidAttackDecay] = chip.envelope[v].attackDecay;
+        at[kSidSustainRelease] = chip.envelope[v].sustainRelease;
+    }
+    return r;
 }
 
 // Which chip registers one play call wrote (address AND 31).
@@ -142,7 +157,7 @@ TEST(SidTunePlayback, EveryPlayCallReturnsAndWritesTheWholeChip) {
         SCOPED_TRACE("tune " + std::to_string(k));
         auto m = std::make_unique<SidMachine>();
         const Blob b = SidTuneImage(k);
-        m->Reset(kSidMixingRate);
+        m->Reset(kAudioRate);
         LoadPsid(*m, b.data, b.size);
         const long initSteps = m->cpu.RunRoutine(m->initAddress, 0);
         EXPECT_LE(m->cpu.pc, 1);
@@ -219,7 +234,7 @@ TEST(SidTuneLoop, VoicesRepeatExactlyAfterNinetySecondsOrMore) {
         auto m = StartTune(k);
         for (int f = 0; f < kFrames; ++f) {
             m->cpu.RunRoutine(m->playAddress, 0);
-            std::memcpy(regs[f].data(), m->chip.regs.r, 21);
+            regs[f] = VoiceRegisters(m->chip);
         }
         int period = 0;
         // A whole period must match, not only a repeated section.

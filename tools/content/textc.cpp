@@ -1,6 +1,6 @@
 // The issue text compiler: checks the twenty chapter sources and writes the compiled-in table.
 // Usage: vqm_textc TEXT_DIR OUTPUT.cpp
-// The source format is described in text_source.h. Any error is printed as "file:line: reason"
+// The source format is described in content/text_source.h. Any error is printed as "file:line: reason"
 // and fails the build; nothing is written then.
 #include <cstdio>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/content/text_source.h"
+#include "content/text_source.h"
 
 namespace {
 

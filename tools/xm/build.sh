@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Re-builds the four XM modules of the issue from their song sources.
+# Re-builds the four XM modules of the issue from their song sources into content/data/xm (or $1).
+# Needs cmake and g++; builds the CMake target vqm_xmsong (see tools/generator.sh).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-tool="$(mktemp -d)/xmsong"
-g++ -O2 -std=c++20 -Wall -Wextra -o "$tool" "$here"/song.cpp "$here"/synth.cpp "$here"/xm_writer.cpp
-mkdir -p "$root/content/data/xm"
+out="${1:-$root/content/data/xm}"
+. "$root/tools/generator.sh"
+vqm_generator vqm_xmsong
+mkdir -p "$out"
 for k in 1 2 3 4; do
-  "$tool" "$here/songs/module$k.song" "$root/content/data/xm/module$k.xm"
+  "$vqm_tool" "$here/songs/module$k.song" "$out/module$k.xm"
 done
-rm -rf "$(dirname "$tool")"

@@ -223,10 +223,10 @@ def paint_grunge(rng):
     # Light it, a little brighter towards the top middle.
     vignette = np.clip(1.06 - 0.3 * np.hypot((XX - 400) / 560, (YY - 150) / 520), 0.78, 1.0)
     albedo *= vignette[..., None]
-    diffuse, spec = L.shade(hgt)
+    diffuse, specular = L.shade(hgt)
     sh = L.cast_shadow(hgt, 2, 2, 2)
     lit = albedo * (0.30 + 0.70 * diffuse)[..., None] * np.exp(-0.35 * sh)[..., None]
-    lit += spec[..., None] * np.array([250, 210, 160]) * 0.55
+    lit += specular[..., None] * np.array([250, 210, 160]) * 0.55
 
     img = lit
     # Track under the thumb, with a faint ridge either side.
@@ -369,10 +369,10 @@ def paint_carbon(rng):
 
     vignette = np.clip(1.08 - 0.34 * np.hypot((XX - 400) / 560, (YY - 150) / 520), 0.75, 1.0)
     albedo *= vignette[..., None]
-    diffuse, spec = L.shade(hgt)
+    diffuse, specular = L.shade(hgt)
     sh = L.cast_shadow(hgt, 2, 2, 2)
     img = albedo * (0.35 + 0.65 * diffuse)[..., None] * np.exp(-0.4 * sh)[..., None]
-    img += spec[..., None] * np.array([190, 215, 255]) * (0.25 + 0.6 * metal)[..., None]
+    img += specular[..., None] * np.array([190, 215, 255]) * (0.25 + 0.6 * metal)[..., None]
 
     # Blue accents: light lines that glow softly.
     glow_lines = np.zeros((H, W))

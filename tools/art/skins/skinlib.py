@@ -162,9 +162,9 @@ def shade(height):
     # Blinn half vector towards a viewer straight above.
     hv = LIGHT + np.array([0, 0, 1.0])
     hv = hv / np.sqrt((hv ** 2).sum())
-    spec = np.clip((nx * hv[0] + ny * hv[1] + nz * hv[2]) / norm, 0, 1) ** 40
-    flat_spec = hv[2] ** 40
-    return diffuse, np.clip(spec - flat_spec, 0, None)
+    specular = np.clip((nx * hv[0] + ny * hv[1] + nz * hv[2]) / norm, 0, 1) ** 40
+    flat_specular = hv[2] ** 40
+    return diffuse, np.clip(specular - flat_specular, 0, None)
 
 
 def cast_shadow(height, dx=2, dy=2, r=2):

@@ -1,0 +1,7 @@
+#pragma once
+// The shape of a sound output as a player sees it: a backend that, once open, pulls the player's
+// samples on its own thread (a device's callback) or on the virtual clock's.
+struct AudioOutput {
+    bool (*open)();   // start pulling; false when no device could be opened
+    void (*close)();  // stop pulling; no pull runs once it returns
+};
