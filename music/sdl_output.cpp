@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "display/audio_output.h"
 #include "display/runtime.h"
 #include "music/module_output.h"
 #include "music/module_player.h"
@@ -21,7 +22,7 @@ void FillBlock(void*, Uint8* stream, int bytes) {
 void ReportNoDevice(const char* why) {
     if (reportedNoDevice) return;
     reportedNoDevice = true;
-    std::fprintf(stderr, "varnholtquillmere: no audio device for the module music (%s); playing silent\n", why);
+    ReportNoAudioDevice(why);
 }
 
 bool OpenSdl() {
