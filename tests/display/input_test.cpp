@@ -4,8 +4,13 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
+#include "display/display.h"
+#include "display/frame.h"
 #include "display/input.h"
+#include "display/null_display.h"
+#include "display/runtime.h"
 
 TEST(Input, StartsAtZero) {
     ResetInput();
@@ -153,4 +158,28 @@ TEST(InputPump, ReleaseAllLiftsTheButtonAndEveryKeyButKeepsThisPumpsTaps) {
     EXPECT_TRUE(KeyFreshlyPressed(kKeyEscape));  // pressed in the pump that lost focus
     Pump({});
     for (int k : {kKeyUp, kKeyF1 + 4, kKeyEscape}) EXPECT_FALSE(KeyDown(k)) << k;
+}
+
+// Through the display's own pump: a tool that presses and releases at one instant still gets one
+// press per tap, at the next poll.
+TEST(InputPump, InstantTapsThroughTheDisplayPumpEachCount) {
+    UseVirtualClock(true);
+    ResetInput();
+    SelectDisplayBackend(&NullDisplayBackend());
+    std::vector<ScriptEvent> taps;
+    for (int n = 0; n < 12; ++n) {
+        const double t = 0.1 + n * 0.05;  // three frames apart
+        taps.push_back({t, ScriptEvent::KeyDown, kKeyF1 + n, 0, {}});
+        taps.push_back({t, ScriptEvent::KeyUp, kKeyF1 + n, 0, {}});
+    }
+    ConfigureNullDisplay(taps, NullDisplayOptions{});
+    ASSERT_EQ(DisplayOpen("test", 800, 600), 1);
+    int pressed = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        DisplayUpdate(frameBuffer);
+        for (int n = 0; n < 12; ++n) pressed += KeyFreshlyPressed(kKeyF1 + n);
+    }
+    EXPECT_EQ(pressed, 12);
+    DisplayClose();
+    UseVirtualClock(false);
 }
