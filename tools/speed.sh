@@ -2,17 +2,19 @@
 # Process CPU time per presented frame of the program on its magazine screen, against the minimal
 # SDL2 presenter (bench/presenter), one after the other on the same Xvfb screen.
 #   tools/speed.sh [WIDTHxHEIGHT ...]        default: 1920x1080 1366x768
-# BUILD (default build/release) is the build tree; MEASURE (default 10) the seconds counted.
+# BUILD (default build/release) is the build tree; MEASURE (default 10) the seconds counted;
+# PROGRAM (default the build's varnholtquillmere) another build of the program to hold against it.
 # VSYNC=0 runs both without vsync (SDL_RENDER_VSYNC=0); the program keeps 60 frames a second by its timer.
 set -eu
 cd "$(dirname "$0")/.."
 build=${BUILD:-build/release}
 measure=${MEASURE:-10}
 counter=$(pwd)/$build/vqm_present_count.so
+program=${PROGRAM:-$build/varnholtquillmere}
 for tool in Xvfb xdotool; do
     command -v $tool >/dev/null || { echo "speed.sh: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
 done
-for f in "$counter" "$build/vqm_min_presenter" "$build/varnholtquillmere"; do
+for f in "$counter" "$build/vqm_min_presenter" "$program"; do
     [ -e "$f" ] || { echo "speed.sh: $f is missing; build first" >&2; exit 1; }
 done
 if [ "${VSYNC:-1}" = 0 ]; then export SDL_RENDER_VSYNC=0; fi
@@ -35,14 +37,15 @@ for size in ${@:-1920x1080 1366x768}; do
     LD_PRELOAD=$counter VQM_COUNT_AFTER=2 VQM_COUNT_OUT=$work/min.txt \
         "$build/vqm_min_presenter" $((2 + measure))
 
-    # The intro is left after 3 s; the colour bands take 3 s more; counting starts on the magazine screen.
+    # The intro is left by a click after 3 s; the colour bands take 3 s more; counting starts on the
+    # magazine screen, and SIGTERM ends the program through its shutdown.
     LD_PRELOAD=$counter VQM_COUNT_AFTER=7 VQM_COUNT_OUT=$work/prog.txt \
-        "$build/varnholtquillmere" >"$work/prog.log" 2>&1 &
+        "$program" >"$work/prog.log" 2>&1 &
     prog=$!
     sleep 3
-    xdotool key Escape
+    xdotool click 1
     sleep $((4 + measure))
-    xdotool key Escape
+    kill -TERM $prog
     wait $prog || echo "speed.sh: the program ended with $?" >&2
     kill $xvfb
     wait $xvfb 2>/dev/null || true
