@@ -37,7 +37,6 @@ void BuildStartUpState() {
     ResetWheelReadings();
     ReadButtonTable();
     SetUpSpectrum();
-    InitModulePlayer();
 }
 
 namespace {
