@@ -73,6 +73,16 @@ def psid_seeds():
     write("psid", "all-filters", psid(filt + [0xCE, 0x16, 0xD4, 0x60], play=0x1000 + len(filt)))
     # Sample channel: volume register written every play call.
     write("psid", "volume-samples", psid([0x60, 0xEE, 0x18, 0xD4, 0x60], play=0x1001))
+    # The sample channel: a nibble stream from $1100 to $1180, then one with period 0.
+    def sample(period):
+        regs = [(0xD41E, 0x00), (0xD41F, 0x11), (0xD43D, 0x80), (0xD43E, 0x11), (0xD43F, 0x02),
+                (0xD45D, period & 0xFF), (0xD45E, period >> 8), (0xD47D, 0x00), (0xD47E, 0x00),
+                (0xD47F, 0x11), (0xD418, 0x0F), (0xD41D, 0xFF)]
+        code = sum(([0xA9, v, 0x8D, a & 0xFF, a >> 8] for a, v in regs), []) + [0x60, 0x60]
+        code += [0] * (0x100 - len(code))
+        return psid(code + [(n * 37) & 0xFF for n in range(0x80)], play=0x1000 + len(regs) * 5 + 1)
+    write("psid", "sample-channel", sample(0x0040))
+    write("psid", "sample-channel-period-0", sample(0))
     # play address 0: init installs the vector at $0314.
     install = [0xA9, 0x10, 0x8D, 0x15, 0x03, 0xA9, 0x0B, 0x8D, 0x14, 0x03, 0x60, 0xEE, 0x18, 0xD4, 0x60]
     write("psid", "play-vector", psid(install, play=0))

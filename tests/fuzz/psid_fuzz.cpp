@@ -1,19 +1,20 @@
 // Fuzz target: a PSID image of any bytes goes the player's own way, as a tune start does:
 // PrepareSidTune, then one RenderFrame per play call for both buffers. Oracles: the same image
-// played twice gives the same samples, and no routine run outlasts its instruction bound (a run
-// that did would take far longer than the bound's worth of instructions). A tune whose routine
-// is still running at its bound is played no further: every later frame would cost the whole
-// bound again, which would make the target a hundred times slower and show nothing new.
+// played twice from the program's start gives the same samples, and no routine run outlasts its
+// instruction bound (a run that did would take far longer than the bound's worth of
+// instructions). A tune whose routine is still running at its bound is played no further: every
+// later frame would cost the whole bound again, which would make the target a hundred times
+// slower and show nothing new.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "sid/sid_machine.h"
 
 namespace {
 constexpr int kFrames = 16;  // both buffers of a tune start
-SidMachine machine;
 std::int16_t first[kFrames][kSamplesPerFrame];
 std::int16_t again[kFrames][kSamplesPerFrame];
 
@@ -27,10 +28,14 @@ void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-bool Returned() { return machine.cpu.pc <= 1; }  // the run ended at its RTS, not at the bound
-
-// Returns the number of frames rendered.
+// Returns the number of frames rendered. Each play is on a machine as the program starts with:
+// the sample channel's output value outlives a tune start, so a second tune on the same machine
+// may begin from another level.
 int Play(const std::uint8_t* data, std::size_t size, std::int16_t (*out)[kSamplesPerFrame]) {
+    const auto owned = std::make_unique<SidMachine>();
+    SidMachine& machine = *owned;
+    // The run ended at its RTS, not at the bound.
+    auto returned = [&machine] { return machine.cpu.pc <= 1; };
     double t = Now();
     PrepareSidTune(machine, data, size, 0);
     // Init may run twice (play address 0 installs the vector first).
@@ -40,7 +45,7 @@ int Play(const std::uint8_t* data, std::size_t size, std::int16_t (*out)[kSample
         t = Now();
         RenderFrame(machine, out[f++], kSamplesPerFrame);
         Check(Now() - t < kSecondsPerRun);
-        if (!Returned()) break;
+        if (!returned()) break;
     }
     return f;
 }
