@@ -27,23 +27,34 @@
 extern char** environ;
 
 namespace {
-const std::string kDisplay = ":" + std::to_string(90 + getpid() % 500);
+std::string display;  // ":N", the one Xvfb chose
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// Starts a process with `env` in place of the same variables of ours; `fd3`, when given, becomes
+// its descriptor 3.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int fd3 = -1) {
     std::vector<char*> argv, envp;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string var = *e;
+        bool replaced = false;
+        for (const auto& mine : env) {
+            const std::size_t name = mine.find('=') + 1;
+            replaced = replaced || var.compare(0, name, mine, 0, name) == 0;
+        }
+        if (!replaced) envp.push_back(*e);
+    }
     for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid = -1;
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    if (fd3 >= 0) posix_spawn_file_actions_adddup2(&files, fd3, 3);
     if (posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&files);
     return pid;
@@ -60,7 +71,7 @@ int WaitFor(pid_t pid, double seconds) {
 }
 
 void X(const std::string& command) {
-    ASSERT_EQ(std::system(("DISPLAY=" + kDisplay + " " + command).c_str()), 0) << command;
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " " + command).c_str()), 0) << command;
 }
 // Held over a few frames, as a hand would: the program looks at the button once a frame.
 void Click(int x, int y) {
@@ -71,7 +82,7 @@ void Click(int x, int y) {
 std::vector<std::uint32_t> Screenshot() {
     const std::string path = "/tmp/vqm-window-" + std::to_string(getpid()) + ".ppm";
     std::vector<std::uint32_t> pixels;
-    if (std::system(("DISPLAY=" + kDisplay + " import -window root -depth 8 ppm:" + path).c_str()) != 0) return pixels;
+    if (std::system(("DISPLAY=" + display + " import -window root -depth 8 ppm:" + path).c_str()) != 0) return pixels;
     std::ifstream in(path, std::ios::binary);
     std::string magic;
     int w = 0, h = 0, max = 0;
@@ -129,10 +140,19 @@ protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (!Have(tool)) GTEST_SKIP() << tool << " is missing: no X server to run the real window in";
-        server_ = Spawn({"Xvfb", kDisplay, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
+        // Xvfb picks a free display and writes its number once it accepts clients: tests that
+        // run side by side never share one.
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        server_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {}, ready[1]);
+        close(ready[1]);
         ASSERT_GT(server_, 0);
-        for (int i = 0; i < 100 && std::system(("xdpyinfo -display " + kDisplay + " >/dev/null 2>&1").c_str()) != 0; ++i)
-            Pause(0.05);
+        std::string number;
+        char c = 0;
+        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display = ":" + number;
     }
     void TearDown() override {
         if (program_ > 0 && WaitFor(program_, 0) == -1000) {
@@ -174,7 +194,7 @@ TEST_F(WindowSmoke, AJourneyThroughTheRealWindowEndsWithExitZero) {
     };
 
     program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere"},
-                     {"DISPLAY=" + kDisplay, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
+                     {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
                       "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
     ASSERT_GT(program_, 0);
     // The intro: raster bars, stars and lettering, not a black screen.
