@@ -36,7 +36,6 @@ void BuildStartUpState() {
     ResetWheelReadings();
     ReadButtonTable();
     SetUpSpectrum();
-    InitModulePlayer();
 }
 
 namespace {

@@ -45,7 +45,7 @@ static void BM_MagazineFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["lines"] = chapterView.lineCount;
-    state.counters["channels"] = moduleChannelCount;
+    state.counters["channels"] = ModuleChannels();
     EndMagazine();
 }
 BENCHMARK(BM_MagazineFrame);

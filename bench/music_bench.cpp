@@ -7,7 +7,6 @@
 static void BM_MixModule_OneSecond(benchmark::State& state) {
     UseVirtualClock(true);
     UseVirtualAudioForModules();
-    InitModulePlayer();
     PlayModule(static_cast<int>(state.range(0)));
     for (auto _ : state) AdvanceVirtualClock(1.0);
     ModuleStop();

@@ -35,3 +35,7 @@ void SetVirtualAudioSource(int slot, VirtualAudioSource source);  // null remove
 // When recording, the mixed virtual audio is kept (clipped to 16 bits) for the session's WAV.
 void SetVirtualAudioRecording(bool on);
 const std::int16_t* VirtualAudioRecording(std::int64_t* frames);
+// Hands each mixed block, clipped as the recording is, to `sink` as it is made: a long run can
+// write its sound out instead of holding it. Null removes it.
+using VirtualAudioSink = void (*)(const std::int16_t* samples, int frames);
+void SetVirtualAudioSink(VirtualAudioSink sink);

@@ -16,3 +16,8 @@ void MixModuleBlock(std::int16_t* out, int frames, int audibleLag);
 
 // Counts a block the device asked for while no samples were ready (it plays silence).
 void CountModuleUnderrun();
+
+// Whether a device block reached the device too late to be heard without a gap: its mixing
+// (asked at `askedAt`, done at `mixedAt`) took longer than its `frames` play, or it was asked for
+// after `drainsAt`, when the sound handed over before it ran out. Seconds on one steady clock.
+bool ModuleBlockLate(double askedAt, double mixedAt, int frames, double drainsAt);
