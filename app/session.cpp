@@ -10,6 +10,8 @@
 #include "display/null_display.h"
 #include "display/runtime.h"
 #include "music/module_player.h"
+#include "music/sdl_output.h"
+#include "music/virtual_output.h"
 #include "sid/sdl_output.h"
 #include "sid/virtual_output.h"
 

@@ -10,6 +10,7 @@
 #include "display/runtime.h"
 #include "magazine/magazine.h"
 #include "music/module_player.h"
+#include "music/virtual_output.h"
 
 namespace {
 void PrepareMagazine() {

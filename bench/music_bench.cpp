@@ -3,6 +3,7 @@
 
 #include "display/runtime.h"
 #include "music/module_player.h"
+#include "music/virtual_output.h"
 
 static void BM_MixModule_OneSecond(benchmark::State& state) {
     UseVirtualClock(true);

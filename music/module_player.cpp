@@ -9,7 +9,6 @@
 #include "content/assets.h"
 #include "display/runtime.h"
 #include "music/memory_file.h"
-#include "music/module_output.h"
 #include "music/note_table.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "display/runtime.h"
-#include "music/module_output.h"
 #include "music/module_player.h"
+#include "music/sdl_output.h"
 
 namespace {
 SDL_AudioDeviceID device = 0;

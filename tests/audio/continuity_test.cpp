@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "music/module_output.h"
 #include "music/module_player.h"
+#include "music/sdl_output.h"
 #include "sid/sdl_output.h"
 #include "sid/sid_player.h"
 

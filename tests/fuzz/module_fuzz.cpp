@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "display/runtime.h"
-#include "music/module_output.h"
 #include "music/module_player.h"
 
 namespace {

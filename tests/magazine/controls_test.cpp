@@ -2,12 +2,13 @@
 // driven frame by frame as the magazine loop drives them.
 #include <algorithm>
 
-#include "content/content_table.h"
 #include "content/assets.h"
+#include "content/content_table.h"
 #include "content/credits.h"
+#include "magazine_fixture.h"
 #include "music/module_player.h"
 #include "music/note_table.h"
-#include "magazine_fixture.h"
+#include "music/virtual_output.h"
 
 namespace magtest {
 namespace {

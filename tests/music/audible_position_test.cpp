@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "music/module_output.h"
 #include "music/module_player.h"
+#include "music/virtual_output.h"
 #include "tests/music/xm_fixture.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "display/runtime.h"
 #include "music/module_player.h"
+#include "music/virtual_output.h"
 #include "tests/music/xm_fixture.h"
 
 namespace {

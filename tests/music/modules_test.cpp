@@ -18,6 +18,7 @@
 #include "display/runtime.h"
 #include "music/module_player.h"
 #include "music/note_table.h"
+#include "music/virtual_output.h"
 
 namespace {
 unsigned Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
