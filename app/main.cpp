@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "display/sdl_display.h"
 #include "music/module_player.h"
+#include "music/sdl_output.h"
 #include "sid/sdl_output.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "display/runtime.h"
 #include "intro/intro.h"
 #include "magazine/magazine.h"
-#include "magazine/skins.h"
 #include "music/module_player.h"
 #include "sid/sid_player.h"
 
@@ -37,7 +36,6 @@ void BuildStartUpState() {
     ResetWheelReadings();
     ReadButtonTable();
     SetUpSpectrum();
-    InitModulePlayer();
 }
 
 namespace {
@@ -46,7 +44,7 @@ bool OpenDisplay() {
     // the phase loops notice them and leave through the shutdown below.
     DisplayAllowClose(0);
     DisplaySetup(0, "THE VARNHOLTQUILLMERE PREVIEW\rFULL SCREEN?", 0, 1);
-    return DisplayOpen("CODED BY HALVERGOST :-)", 800, 600) != 0;
+    return DisplayOpen("CODED BY HALVERGOST :-)", kFrameWidth, kFrameHeight) != 0;
 }
 
 void WaitPhase() {
@@ -102,26 +100,7 @@ void ChangeToMagazine() {
 }
 
 void MagazinePhase() {
-    while (!KeyFreshlyPressed(kKeyEscape) && quitRequested == 0 && !DisplayCloseRequested()) {
-        frameStartTime = CurrentTime();
-        ScrollByKeys();
-        ScrollByWheel();
-        HandleButtons();
-        HandleMenuClicks();
-        RedrawPage();  // background, buttons, menu, page rules and text, analyser, ticker
-        if (chapterView.lineCount <= 32) {
-            chapterView.scrollOffset = 5;
-        } else {
-            DrawScrollbarThumb();
-            HandleScrollbarDrag();
-        }
-        DrawPointer(mouseSnapshot.x, mouseSnapshot.y);
-        DisplayUpdate(frameBuffer);
-        TakeMouseSnapshot();
-        ScrollByPagingKeys();
-        SleepMs(1);
-        animationClock = animationClock + (CurrentTime() - frameStartTime) * 250;
-    }
+    while (!KeyFreshlyPressed(kKeyEscape) && quitRequested == 0 && !DisplayCloseRequested()) RunMagazineFrame();
 }
 
 void ShutDown() {

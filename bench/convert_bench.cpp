@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "display/convert.h"
+#include "display/frame.h"
 
 namespace {
 void ConvertFrame(benchmark::State& state, RowConverter convert, int bytesPerPixel) {
-    std::vector<std::uint32_t> frame(480000);
+    std::vector<std::uint32_t> frame(kFramePixels);
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
     const int pitch = 800 * bytesPerPixel;
     std::vector<std::uint8_t> surface(static_cast<std::size_t>(pitch) * 600);
@@ -17,7 +18,7 @@ void ConvertFrame(benchmark::State& state, RowConverter convert, int bytesPerPix
         benchmark::DoNotOptimize(surface.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * 1920000);
+    state.SetBytesProcessed(state.iterations() * sizeof(std::uint32_t) * kFramePixels);
 }
 }  // namespace
 

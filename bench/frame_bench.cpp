@@ -5,13 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "display/frame.h"
+
 static void BM_Memcpy_Frame(benchmark::State& state) {
-    std::vector<std::uint32_t> src(480000, 0x123456u), dst(480000);
+    std::vector<std::uint32_t> src(kFramePixels, 0x123456u), dst(kFramePixels);
     for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), 480000 * 4);
+        std::memcpy(dst.data(), src.data(), sizeof(std::uint32_t) * kFramePixels);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * 1920000);
+    state.SetBytesProcessed(state.iterations() * sizeof(std::uint32_t) * kFramePixels);
 }
 BENCHMARK(BM_Memcpy_Frame);

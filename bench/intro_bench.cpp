@@ -4,7 +4,6 @@
 #include "content/program_state.h"
 #include "display/frame.h"
 #include "display/runtime.h"
-#include "intro/effects.h"
 #include "intro/intro.h"
 
 static void BM_IntroFrame(benchmark::State& state) {
@@ -26,6 +25,6 @@ static void BM_IntroFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(frameBuffer);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * 1920000);
+    state.SetBytesProcessed(state.iterations() * sizeof(std::uint32_t) * kFramePixels);
 }
 BENCHMARK(BM_IntroFrame);

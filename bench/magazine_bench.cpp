@@ -1,15 +1,16 @@
-// One magazine frame's drawing, over a full page of chapter 4 (the release statistics).
+// One magazine frame, as the program's loop runs it, over a full page of chapter 4 (the release
+// statistics) with the first song playing.
 #include <benchmark/benchmark.h>
 
 #include "app/program.h"
 
 #include "content/chapter_view.h"
-#include "content/program_state.h"
 #include "display/frame.h"
+#include "display/input.h"
 #include "display/runtime.h"
 #include "magazine/magazine.h"
-#include "magazine/skins.h"
 #include "music/module_player.h"
+#include "music/virtual_output.h"
 
 namespace {
 void PrepareMagazine() {
@@ -19,9 +20,11 @@ void PrepareMagazine() {
     // Somewhere in the middle, so that every one of the 33 rows holds a line.
     chapterView.topLine = chapterView.lineCount > 66 ? chapterView.lineCount / 2 : 0;
     chapterView.scrollOffset = 6;
-    mouseSnapshot = {500, 300, 0, 0};
-    // The first song a little way in, so that the analyser has notes to show; the clock then
-    // stands still, the notes stay and the bars stand at their tallest.
+    ResetInput();
+    InputMouseMove(500, 300);
+    TakeMouseSnapshot();
+    // The first song a little way in, so that the analyser has notes to show. No display is
+    // open, so presenting costs nothing; the virtual clock moves by the frame's 1 ms sleep.
     UseVirtualClock(true);
     UseVirtualAudioForModules();
     PlayModule(1);
@@ -38,16 +41,12 @@ void EndMagazine() {
 static void BM_MagazineFrame(benchmark::State& state) {
     PrepareMagazine();
     for (auto _ : state) {
-        RedrawPage();  // background, buttons, menu, page, analyser, ticker
-        DrawScrollbarThumb();
-        HandleScrollbarDrag();
-        DrawPointer(mouseSnapshot.x, mouseSnapshot.y);
-        animationClock += 4;  // one 60 Hz frame
+        RunMagazineFrame();
         benchmark::DoNotOptimize(frameBuffer);
         benchmark::ClobberMemory();
     }
     state.counters["lines"] = chapterView.lineCount;
-    state.counters["channels"] = moduleChannelCount;
+    state.counters["channels"] = ModuleChannels();
     EndMagazine();
 }
 BENCHMARK(BM_MagazineFrame);

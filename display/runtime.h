@@ -2,7 +2,12 @@
 // Runtime services: the current time, sleeps and the random generator, on the real clock or on a
 // virtual one that only moves when the program sleeps or presents a frame. On the virtual clock a
 // scripted run is repeatable frame for frame, and the audio players are driven from it.
+#include <cmath>
 #include <cstdint>
+
+// A value taken to the nearest integer, an exact half to the even neighbour (the default
+// rounding mode), wherever the program rounds.
+inline int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 double CurrentTime();    // seconds, arbitrary origin, sub-millisecond resolution
 void SleepMs(int ms);
@@ -30,3 +35,7 @@ void SetVirtualAudioSource(int slot, VirtualAudioSource source);  // null remove
 // When recording, the mixed virtual audio is kept (clipped to 16 bits) for the session's WAV.
 void SetVirtualAudioRecording(bool on);
 const std::int16_t* VirtualAudioRecording(std::int64_t* frames);
+// Hands each mixed block, clipped as the recording is, to `sink` as it is made: a long run can
+// write its sound out instead of holding it. Null removes it.
+using VirtualAudioSink = void (*)(const std::int16_t* samples, int frames);
+void SetVirtualAudioSink(VirtualAudioSink sink);

@@ -1,12 +1,13 @@
-// The intro's moving background: fourteen swinging blue raster bars and a three-layer starfield.
+#include "intro/backdrop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "content/program_state.h"
 #include "display/frame.h"
 #include "display/runtime.h"
-#include "intro/effects.h"
 
 double starX[kStarCount];
 double starY[kStarCount];
@@ -83,7 +84,7 @@ void UpdateStars() {
 int RasterBarTop(int k, bool upper) {
     // Each pair trails the one before by 4 ticks; the lower bars swing against the upper ones.
     const double s = std::sin((4 * k + tickClock) * 3.14 / 90);
-    return static_cast<int>(std::nearbyint(upper ? 100 * s + 375 : -80 * s + 595));
+    return Nearest(upper ? 100 * s + 375 : -80 * s + 595);
 }
 
 void DrawRasterBars() {

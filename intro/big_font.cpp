@@ -1,4 +1,5 @@
-// The 32x32 big font of the intro, its glyph selection, and the nine shaded title lines.
+#include "intro/big_font.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -8,7 +9,7 @@
 #include "content/assets.h"
 #include "content/program_state.h"
 #include "display/frame.h"
-#include "intro/effects.h"
+#include "display/runtime.h"
 
 std::int32_t bigFontMask[kBigFontPixels];
 std::uint32_t bigFontPalette[256];
@@ -19,9 +20,7 @@ std::uint32_t bigFontColumnBits[kBigFontWidth];
 std::uint32_t bigFontRowBits[kBigFontHeight][kBigFontWidth / 32 + 1];
 
 namespace {
-constexpr double kGradientStep = 0.104766666666667 * 0.25;
-
-std::uint32_t Channel(double v) { return static_cast<std::uint32_t>(std::nearbyint(v)); }
+std::uint32_t Channel(double v) { return static_cast<std::uint32_t>(Nearest(v)); }
 
 // Paints `colour` where `bits` and `allowed` have bit c set, into frame pixels base + c; in runs,
 // since a bold glyph row is a few solid strokes.

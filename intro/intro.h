@@ -1,17 +1,13 @@
 #pragma once
-// The intro and its effects, and the magazine screen's spectrum analyser.
+// The intro: its effects, one header each, open so that tests and benchmarks can drive the
+// single steps; and the start-up and frame the program flow calls.
+#include "intro/backdrop.h"
+#include "intro/big_font.h"
+#include "intro/scroller.h"
+#include "intro/transitions.h"
 
 // Start-up.
 void BuildIntroTexts();  // the nine title lines and the scroller message
 void PrepareIntro();     // sizes the star tables and prepares the big font
 
-// Intro preparation and loop.
-void PlaceStars();          // the first set-up step, before the opening transition
-void NoiseBands(int h);     // one 0.5 s transition of random colour bands h rows high
-void DrawIntroFrame();      // the five drawing steps in their order
-void IntroAfterPresent();   // the background fill after each presented frame
-
-// Spectrum analyser of the magazine screen.
-void FillSpectrumRamps();
-void SetUpSpectrum();
-void UpdateAndDrawSpectrum();
+void DrawIntroFrame();   // the five drawing steps in their order

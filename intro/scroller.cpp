@@ -1,4 +1,5 @@
-// The sine-wave scroller across the intro and its fading mirror image near the bottom edge.
+#include "intro/scroller.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -6,7 +7,6 @@
 #include "content/program_state.h"
 #include "display/frame.h"
 #include "display/runtime.h"
-#include "intro/effects.h"
 
 ScrollerState scrollerState = {1, 0.0};
 std::string scrollerMessage;
@@ -16,7 +16,6 @@ std::uint32_t scrollGradient[kGradientRows];
 std::uint32_t mirrorGradient[kGradientRows];
 
 namespace {
-constexpr double kGradientStep = 0.104766666666667 * 0.25;
 constexpr double kWaveStep = 0.00873055555555556;
 constexpr char kPauseMarker = 'a';
 constexpr double kPauseSeconds = 4;
@@ -25,8 +24,6 @@ constexpr double kMaxStep = 5;
 constexpr int kMirrorLastRow = 597;
 
 bool gradientsReady = false;
-
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 std::uint32_t Reversed(std::uint32_t v) {
     v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);

@@ -1,11 +1,11 @@
-// The colour-band transitions into and out of the intro, and the intro's background fill.
+#include "intro/transitions.h"
+
 #include <cmath>
 #include <cstdint>
 
 #include "display/display.h"
 #include "display/frame.h"
 #include "display/runtime.h"
-#include "intro/intro.h"
 
 namespace {
 void FillRows(int first, int last, std::uint32_t colour) {
@@ -17,7 +17,7 @@ void FillRows(int first, int last, std::uint32_t colour) {
     }
 }
 
-std::uint32_t RandomChannel() { return static_cast<std::uint32_t>(std::nearbyint(Random01() * 255.0)); }
+std::uint32_t RandomChannel() { return static_cast<std::uint32_t>(Nearest(Random01() * 255.0)); }
 }  // namespace
 
 void NoiseBands(int h) {

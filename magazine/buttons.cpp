@@ -5,11 +5,10 @@
 #include <string_view>
 
 #include "content/assets.h"
-#include "content/chapter_view.h"
 #include "content/credits.h"
 #include "content/program_state.h"
 #include "display/input.h"
-#include "magazine/magazine.h"
+#include "display/runtime.h"
 #include "magazine/page.h"
 #include "magazine/pointer.h"
 #include "magazine/skins.h"
@@ -26,6 +25,7 @@ std::string statusTexts[5];
 int tickerIndex = 1;
 int tickerPosition = 1;
 double tickerShift = 0;
+PanelRequest panelRequest = {};
 
 namespace {
 // The central panel: everything the menu and the ticker draw is clipped to it.
@@ -66,8 +66,6 @@ constexpr const char* kMenuLabelTexts[kChapterCount + 1] = {
 
 constexpr int kColumnX[2] = {148, 402};
 
-int SkinSlot() { return activeSkin == 2 ? 1 : 0; }
-
 bool InClickZone(int column, int row, int px, int py) {
     const bool inX = column == 0 ? (146 < px && px < 391) : (400 < px && px < 645);
     if (column == 1 && row == 4) return inX && 104 < py && py < 120;  // the page-switch row reaches up
@@ -80,12 +78,6 @@ bool InHoverZone(int column, int row, int px, int py) {
 }
 
 bool Available(int chapter) { return chapter >= 1 && chapter <= kChapterCount && chapterAvailable[chapter] == 1; }
-
-void OpenChapter(int chapter) {
-    WipeOut();
-    LoadChapter(chapter);
-    WipeIn();
-}
 
 void ActivateInGroup(int first, int last, int k) {
     for (int b = first; b <= last; ++b) buttonTable[b].active = 0;
@@ -124,7 +116,7 @@ bool InsideRect(const ButtonRect& r, int px, int py) {
     return r.x < px && px < r.x + r.w && r.y < py && py < r.y + r.h;
 }
 
-const ButtonRect& ButtonRectangle(int k) { return buttonTable[k].rect[SkinSlot()]; }
+const ButtonRect& ButtonRectangle(int k) { return buttonTable[k].rect[SkinSlot(activeSkin)]; }
 
 bool ClickPending() { return mouseSnapshot.button == 1 && mouseSnapshot.clickConsumed == 0; }
 
@@ -151,7 +143,7 @@ void SetUpMenu() {
         menuLabels[c] = kMenuLabelTexts[c];
         chapterAvailable[c] = (c >= 1 && c <= 16) ? 1 : 0;
     }
-    std::fill(std::begin(chapterSelected), std::end(chapterSelected), 0);
+    ClearChapterSelection();
     chapterSelected[11] = 1;
     menuPage = 2;
 }
@@ -176,6 +168,7 @@ void ReadButtonTable() {
     buttonTable[0] = {};
     // The rest of the control panel's state starts afresh with the table.
     mouseSnapshot = {};
+    panelRequest = {};
     activeSkin = 1;
 }
 
@@ -205,9 +198,8 @@ void HandleButtons() {
             case kButtonArticles: menuPage = 2; break;
             case kButtonRules:
             case kButtonHelp:
-                OpenChapter(k == kButtonRules ? 12 : 10);
-                // A chapter opened by a button has no menu entry; the old selection shows until here.
-                std::fill(std::begin(chapterSelected), std::end(chapterSelected), 0);
+                panelRequest.chapter = k == kButtonRules ? 12 : 10;
+                panelRequest.fromButton = true;
                 break;
         }
     }
@@ -230,9 +222,8 @@ void HandleButtons() {
         tickerIndex = k - kButtonMusic1 + 1;
         PlayModule(tickerIndex);
     }
-    // The page buttons follow the menu page, also after Quit, Rules or Help cleared them.
-    if (menuPage == 1) buttonTable[kButtonCharts].active = 1;
-    if (menuPage == 2) buttonTable[kButtonArticles].active = 1;
+    // Rules and Help keep the page buttons dark through their wipes.
+    if (!panelRequest.fromButton) FollowMenuPage();
 }
 
 void HandleMenuClicks() {
@@ -246,19 +237,31 @@ void HandleMenuClicks() {
         for (int i = 0; i < rows; ++i) {
             const int c = MenuChapter(menuPage, column, i);
             if (!InClickZone(column, i, px, py) || !Available(c) || chapterSelected[c] != 0) continue;
-            std::fill(std::begin(chapterSelected), std::end(chapterSelected), 0);
+            ClearChapterSelection();
             chapterSelected[c] = 1;
             buttonTable[kButtonRules].active = 0;
             buttonTable[kButtonHelp].active = 0;
-            OpenChapter(c);
+            panelRequest.chapter = c;
         }
     }
-    // Tested after the rows: y 105..107 in the right column both opens its row and switches.
-    if (InClickZone(1, 4, px, py)) {
-        buttonTable[kButtonCharts].active = 0;
-        buttonTable[kButtonArticles].active = 0;
-        menuPage = menuPage % 2 + 1;
-    }
+    // y 105..107 in the right column both opens its row and switches; the old page shows
+    // through the wipes.
+    if (InClickZone(1, 4, px, py)) panelRequest.menuPage = menuPage % 2 + 1;
+}
+
+void ClearChapterSelection() { std::fill(std::begin(chapterSelected), std::end(chapterSelected), 0); }
+
+void FollowMenuPage() {
+    // Also after Quit, Rules or Help cleared the page buttons.
+    if (menuPage == 1) buttonTable[kButtonCharts].active = 1;
+    if (menuPage == 2) buttonTable[kButtonArticles].active = 1;
+}
+
+void ShowMenuPage(int page) {
+    // Both page buttons stay dark for this frame; the next HandleButtons lights the new one.
+    buttonTable[kButtonCharts].active = 0;
+    buttonTable[kButtonArticles].active = 0;
+    menuPage = page;
 }
 
 void DrawButtons() {
@@ -285,7 +288,7 @@ void DrawButtons() {
 }
 
 void DrawMenu() {
-    const int titleX = static_cast<int>(std::nearbyint(404 - 9.0 * static_cast<double>(menuTitle.size()) / 2));
+    const int titleX = Nearest(404 - 9.0 * static_cast<double>(menuTitle.size()) / 2);
     DrawText(menuTitle, titleX, 42, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 25);
     DrawMenuColumn(0);
     DrawMenuColumn(1);

@@ -3,6 +3,15 @@
 // mouse snapshot with its click latch.
 #include <string>
 
+// The pointer and the left button as the handlers see them, taken once per frame after presenting.
+struct MouseSnapshot {
+    int x;
+    int y;
+    int button;
+    int clickConsumed;  // set by the first handler that takes a press; cleared once it is released
+};
+extern MouseSnapshot mouseSnapshot;
+
 struct ButtonRect {
     int x, y, w, h;
 };
@@ -39,6 +48,34 @@ extern std::string statusTexts[5];  // one per module, 1..4
 extern int tickerIndex;             // 1..4
 extern int tickerPosition;          // 1-based
 extern double tickerShift;
+
+// What the handlers ask of the magazine loop. A chapter change presents 150 frames of wipes, so
+// a handler only records it, as Quit records quitRequested, and the loop carries it out.
+struct PanelRequest {
+    int chapter;      // chapter to open, 0 for none
+    bool fromButton;  // Rules or Help: after the wipes the selection goes and the page button returns
+    int menuPage;     // menu page to show once the chapter is open, 0 for none
+};
+extern PanelRequest panelRequest;
+
+// Start-up, in the program flow's order. Each also puts its state back to the start-up values.
+void BuildStatusTexts();
+void SetUpMenu();        // menu title, labels, chapterAvailable, chapterSelected
+void ReadButtonTable();  // reads the 60 + 40 button values from the integer block
+
+// One magazine frame: the handlers, the drawing, and the snapshot after presenting.
+void HandleButtons();     // the skin keys, then clicks on the buttons
+void HandleMenuClicks();  // every click not taken by a button ends here
+void DrawButtons();
+void DrawMenu();
+void DrawStatusTicker();
+void TakeMouseSnapshot();
+bool MuteButtonActive();
+
+// The state changes of a PanelRequest, made by the magazine loop once the wipes are over.
+void ClearChapterSelection();
+void FollowMenuPage();        // lights the page button of the menu page shown
+void ShowMenuPage(int page);  // switches the menu page; both page buttons dark until the next frame
 
 // Strictly inside: x < px < x + w and y < py < y + h.
 bool InsideRect(const ButtonRect& r, int px, int py);

@@ -10,10 +10,9 @@
 std::int32_t glyphSourceImage[kGlyphStripWidth * kGlyphStripHeight];
 std::uint32_t colourVariantTable[256 * kColourVariants];
 std::uint32_t skinPalette[2][256];
-std::int32_t skinIndexImage[2][800 * 600];
+std::int32_t skinIndexImage[2][kFramePixels];
 
 namespace {
-constexpr std::size_t kSkinPixels = 800 * 600;
 constexpr std::size_t kStripPixels = static_cast<std::size_t>(kGlyphStripWidth) * kGlyphStripHeight;
 
 // Palette entry i as 0x00RRGGBB; entries past the end of a short palette stay black, so a
@@ -69,7 +68,7 @@ void BuildSkinTables() {
     for (int s = 0; s < 2; ++s) {
         const Blob pal = EmbeddedAsset(palettes[s]);
         for (int i = 0; i < 256; ++i) skinPalette[s][i] = PaletteWord(pal, i);
-        WidenImage(EmbeddedAsset(images[s]), skinIndexImage[s], kSkinPixels);
+        WidenImage(EmbeddedAsset(images[s]), skinIndexImage[s], kFramePixels);
     }
 }
 

@@ -2,6 +2,8 @@
 // The tables the drawing loops read, built once at start-up from the built-in pictures.
 #include <cstdint>
 
+#include "display/frame.h"
+
 inline constexpr int kGlyphStripWidth = 2048;
 inline constexpr int kGlyphStripHeight = 28;
 inline constexpr int kColourVariants = 31;
@@ -12,11 +14,11 @@ extern std::int32_t glyphSourceImage[kGlyphStripWidth * kGlyphStripHeight];
 extern std::uint32_t colourVariantTable[256 * kColourVariants];
 // Skin 1 (Grunge) at index 0, skin 2 (Carbon) at index 1.
 extern std::uint32_t skinPalette[2][256];
-extern std::int32_t skinIndexImage[2][800 * 600];
+extern std::int32_t skinIndexImage[2][kFramePixels];
 
 // Palette entry 0x00RRGGBB as drawn in ColourVariant 1..30; 0 for any other variant.
 std::uint32_t VariantColour(std::uint32_t entry, int variant);
 
-// Declared in magazine.h as well: BuildSkinTables(), BuildTextColours().
+// Start-up: both skins' palettes and index images; then the glyph strip and the colour variants.
 void BuildSkinTables();
 void BuildTextColours();

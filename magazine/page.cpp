@@ -12,8 +12,8 @@
 #include "content/chapter_view.h"
 #include "content/program_state.h"
 #include "display/frame.h"
+#include "display/runtime.h"
 #include "magazine/colour_tables.h"
-#include "magazine/magazine.h"
 #include "magazine/skins.h"
 
 namespace {
@@ -32,9 +32,6 @@ constexpr int kGlyphWidth = 9;
 constexpr int kGlyphHeight = 12;
 
 int FaceBaseRow(int face) { return face == 1 ? 0 : 14; }
-
-// Nearest integer, an exact half to the even neighbour (the default rounding mode).
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // Colours of palette index p for one variant sit 31 words apart; the mask keeps a stray strip
 // value inside the table.
@@ -58,14 +55,9 @@ inline std::uint32_t CellColour(const std::uint32_t* variantColumn, std::int32_t
     return m;
 }
 
-// One row of a glyph, columns gx0..gx1. Transparent rows visit only their ink pixels.
-template <bool kOpaque>
+// One row of a glyph, columns gx0..gx1, visiting only its ink pixels.
 [[gnu::always_inline]] inline void GlyphRow(const std::int32_t* __restrict src, std::uint32_t* __restrict dst,
                                             const std::uint32_t* __restrict colours, int gx0, int gx1) {
-    if (kOpaque) {
-        for (int gx = gx0; gx <= gx1; ++gx) dst[gx] = CellColour(colours, src[gx]);
-        return;
-    }
     for (unsigned m = InkMask(src, gx0, gx1); m != 0; m &= m - 1) {
         const int gx = __builtin_ctz(m);
         dst[gx] = CellColour(colours, src[gx]);
@@ -305,28 +297,7 @@ void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int
     for (int gy = gy0; gy <= gy1; ++gy) {
         const std::int32_t* __restrict src = glyphSourceImage + (base + gy) * kGlyphStripWidth + col;
         std::uint32_t* __restrict dst = frameBuffer + (y + gy) * kFrameWidth + x;
-        GlyphRow<false>(src, dst, colours, gx0, gx1);
-    }
-}
-
-void DrawGlyphOpaque(std::uint8_t code, int x, int y, int face, int variant) {
-    if (face != 1 && face != 2) return;
-    if (variant < 1 || variant > kColourVariants) return;
-    const int d = code - 32;
-    if (!(d > 0 && d < kGlyphStripWidth)) return;  // the space leaves the background alone
-    const int col = kGlyphWidth * d + 1;
-    const int gy0 = std::max(0, kOpaqueClipTop - y);
-    const int gy1 = std::min(kGlyphHeight - 1, kOpaqueClipBottom - y);
-    // Only rows are clipped; the columns merely stay inside the frame.
-    const int gx0 = std::max(0, -x);
-    const int gx1 = std::min(kGlyphWidth - 1, kFrameWidth - 1 - x);
-    if (gy0 > gy1 || gx0 > gx1) return;
-    const std::uint32_t* __restrict colours = colourVariantTable + (variant - 1);
-    const int base = FaceBaseRow(face);
-    for (int gy = gy0; gy <= gy1; ++gy) {
-        const std::int32_t* __restrict src = glyphSourceImage + (base + gy) * kGlyphStripWidth + col;
-        std::uint32_t* __restrict dst = frameBuffer + (y + gy) * kFrameWidth + x;
-        GlyphRow<true>(src, dst, colours, gx0, gx1);
+        GlyphRow(src, dst, colours, gx0, gx1);
     }
 }
 

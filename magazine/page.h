@@ -21,13 +21,12 @@ void DrawRule(int y, int x, int width, int kind);
 // ColourVariant 1..31. Transparent, clipped to the inclusive rectangle.
 void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
                int face, int variant);
-// The same, opaque: the whole 9 × 12 cell including its black background, clipped to rows 193..569.
-// The space and anything below it is not drawn at all.
-void DrawGlyphOpaque(std::uint8_t code, int x, int y, int face, int variant);
 // Every character of text with DrawGlyph, 9 pixels apart.
 void DrawText(std::string_view text, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
               int face, int variant);
 
-// The rules and the characters of the 33 page rows from chapter line top.
+// The rules and the characters of the 33 page rows from chapter line top. Rows 1..30 of plain
+// lines (kind "0") are opaque: a letter paints its whole 9 × 12 cell, clipped to rows 193..569,
+// and a space leaves the background; every other row is transparent, so a rule shows through.
 void DrawPageDecorations(int top);
 void DrawPageText(int top);

@@ -2,7 +2,6 @@
 
 #include "content/assets.h"
 #include "display/frame.h"
-#include "magazine/magazine.h"
 
 std::uint8_t pointerHighlight = 1;
 std::uint32_t pointerImages[2][kPointerSize * kPointerSize];

@@ -5,9 +5,11 @@
 
 #include "content/chapter_view.h"
 #include "display/input.h"
-#include "magazine/magazine.h"
+#include "display/runtime.h"
+#include "magazine/buttons.h"
 #include "magazine/page.h"
 #include "magazine/pointer.h"
+#include "magazine/skins.h"
 
 double wheelPrevious = 0;
 double wheelCurrent = 0;
@@ -26,9 +28,7 @@ constexpr ThumbStyle kThumbStyles[2] = {
     {779, 8, 100, 150, 250, 100, 125, 200, 0},
     {783, 9, 50, 150, 250, 100, 150, 250, 5},
 };
-const ThumbStyle& ActiveThumb() { return kThumbStyles[activeSkin == 2 ? 1 : 0]; }
-
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+const ThumbStyle& ActiveThumb() { return kThumbStyles[SkinSlot(activeSkin)]; }
 }  // namespace
 
 int MaxTopLine() { return chapterView.lineCount - kPageRows; }

@@ -1,5 +1,6 @@
 #pragma once
-// Scrolling state besides the ChapterView's topLine and scrollOffset.
+// Moving the page over the chapter: arrows, wheel, paging keys and the scrollbar, with their
+// state besides the ChapterView's topLine and scrollOffset.
 
 extern double wheelPrevious;  // the wheel counter at the previous frame
 extern double wheelCurrent;   // and at this one
@@ -8,3 +9,13 @@ extern int scrollbarDragging; // 1 while the left button is held after it reache
 
 // Greatest top line of the open chapter: the page counts as full with 33 rows.
 int MaxTopLine();
+
+void ResetWheelReadings();  // both wheel readings, the glow and the drag back to 0
+
+// In the magazine frame's order: arrows and wheel first, the thumb and the drag after the page,
+// the paging keys after presenting.
+void ScrollByKeys();
+void ScrollByWheel();
+void DrawScrollbarThumb();
+void HandleScrollbarDrag();
+void ScrollByPagingKeys();

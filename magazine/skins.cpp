@@ -11,17 +11,13 @@
 #include "display/display.h"
 #include "display/input.h"
 #include "display/runtime.h"
-#include "intro/intro.h"
+#include "magazine/analyser.h"
+#include "magazine/buttons.h"
 #include "magazine/colour_tables.h"
-#include "magazine/magazine.h"
 #include "magazine/page.h"
 
 std::uint32_t skinBackground[2][kFramePixels];
 int activeSkin = 1;
-
-namespace {
-int SkinSlot() { return activeSkin == 2 ? 1 : 0; }
-}  // namespace
 
 int TextAreaBottom() { return activeSkin == 2 ? 570 : 569; }
 
@@ -40,7 +36,7 @@ void BuildBackgrounds(int sx, int sy, int w, int h, int dx, int dy) {
 }
 
 void CopyBackground() {
-    const std::uint32_t* src = skinBackground[SkinSlot()];
+    const std::uint32_t* src = skinBackground[SkinSlot(activeSkin)];
 #if defined(__SSE2__)
     // Plain stores, not the streaming ones a library copy of this size uses: the rest of the
     // frame is drawn over the copy at once and should find it in the cache.
@@ -70,7 +66,7 @@ void RedrawPage() {
     DrawMenu();
     DrawPageDecorations(chapterView.topLine);
     DrawPageText(chapterView.topLine);
-    if (!MuteButtonActive()) UpdateAndDrawSpectrum();
+    if (!MuteButtonActive()) UpdateAndDrawSpectrum(activeSkin);
     DrawStatusTicker();
 }
 

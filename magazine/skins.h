@@ -1,11 +1,21 @@
 #pragma once
-// The two skin backgrounds, the frame redraw the transitions use, and the chapter wipes.
+// The skin choice and the two skin backgrounds, the frame redraw the wipes use, and the wipes.
 #include <cstdint>
 
 #include "display/frame.h"
 
-// Grunge at index 0, Carbon at index 1, built once when the magazine screen starts.
+extern int activeSkin;  // 1 Grunge, 2 Carbon
+
+// Index of a skin's entry in the tables kept per skin: 0 Grunge, 1 Carbon.
+inline int SkinSlot(int skin) { return skin == 2 ? 1 : 0; }
+
+// By skin slot, built once when the magazine screen starts.
 extern std::uint32_t skinBackground[2][kFramePixels];
+
+// Converts the source rectangle sx..sx + w, sy..sy + h of both skins to (dx, dy) of both backgrounds.
+void BuildBackgrounds(int sx, int sy, int w, int h, int dx, int dy);
+// The active skin's background over the whole FrameBuffer.
+void CopyBackground();
 
 // The skin keys: F1 Grunge, then F2 Carbon (so both in one frame end with Carbon).
 void HandleSkinKeys();

@@ -30,10 +30,14 @@ inline constexpr std::uint16_t kSidWindowStart = 0xD400;  // 0xD400..0xD7FF
 inline constexpr std::uint16_t kSidWindowMask = 0xFC00;
 
 // One run of a routine ends after this many instructions even if it has not returned. A real init
-// routine needs a few hundred thousand at most (clearing all of memory takes about 330,000), a
-// play routine about a thousand; 2,000,000 is several seconds of a real C64's processor time, yet
-// short enough that a routine stuck in a loop cannot stall the stream or keep a stop waiting.
+// routine needs a few hundred thousand at most (clearing all of memory takes about 330,000);
+// 2,000,000 is several seconds of a real C64's processor time.
 inline constexpr long kMaxRoutineInstructions = 2000000;
+// A play call runs once per 50 Hz frame, and a real frame has 19,656 processor cycles, at least two
+// per instruction: a play routine that needs more than 20,000 instructions can never have kept time
+// on the machine, so it is stuck. Our slowest play call needs 699. At this bound a stuck routine
+// costs about a millisecond per refill instead of most of it.
+inline constexpr long kMaxPlayInstructions = 20000;
 
 struct Cpu6502 {
     std::uint8_t a = 0, x = 0, y = 0, s = 0xFF, p = 0;

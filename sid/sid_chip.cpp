@@ -176,7 +176,7 @@ void SidChip::VoiceBlock(int v, const std::uint32_t* refCounters, std::uint32_t*
         const std::uint32_t o = osc.Step(kUsesReference ? refCounters[i] : 0, refStep);
         env.Step();
         if (counters) counters[i] = osc.counter;
-        if (out) out[i] += VoiceContribution(o, env.level);
+        if (out) out[i] += VoiceContribution(o, env.Audible());
     }
     voice[v] = osc;
     envelope[v] = env;
@@ -189,7 +189,7 @@ void SidChip::MixBlock(std::int16_t* buffer, const std::int32_t* u, const std::i
     for (int i = 0; i < m; ++i) {
         std::int32_t result = fl.Step(u[i], s[i]);
         if (sampleOn) result = sample.Step(result, memory, mixingRate);
-        buffer[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(result));
+        buffer[i] = ClipToSample(result);
     }
     filter = fl;
 }
@@ -203,10 +203,10 @@ void SidChip::RenderSamplesInterleaved(std::int16_t* buffer, int n, const std::u
             const SidVoice& ref = voice[(v + 2) % 3];
             const std::uint32_t o = voice[v].Step(ref.counter, ref.phaseStep);
             envelope[v].Step();
-            if (v < 2 || filter.voice3On) (filter.Routes(v) ? s : u) += VoiceContribution(o, envelope[v].level);
+            if (v < 2 || filter.voice3On) (filter.Routes(v) ? s : u) += VoiceContribution(o, envelope[v].Audible());
         }
         std::int32_t result = filter.Step(u, s);
         if (sample.active) result = sample.Step(result, memory, mixingRate);
-        buffer[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(result));
+        buffer[i] = ClipToSample(result);
     }
 }

@@ -3,7 +3,8 @@
 // envelope generators, the state-variable filter with the master volume, and the 4-bit sample
 // channel. Each block keeps the registers written to it and takes what it needs from them once per
 // RenderSamples call; only a gate change acts at once. Integer arithmetic throughout, wrapping
-// where the hardware-like model wraps; only the envelope step tables are derived in floating point.
+// where the hardware-like model wraps (the sync product, the filter integrators) and saturating
+// in the final sample; only the envelope step tables are derived in floating point.
 #include <cstdint>
 
 // Chip register numbers (address AND 31); 25..31 hold no register.
@@ -27,7 +28,8 @@ inline constexpr int kSidResonanceShift = 4;
 enum SidEnvelopePhase : std::uint8_t { kSidAttack = 0, kSidDecay = 1, kSidSustain = 2, kSidRelease = 3 };
 
 inline constexpr std::int32_t kSidEnvelopeMax = 0xFFFFFF;
-inline constexpr std::int32_t kSidReleaseFloor = 0x40000;  // a released voice never falls below it
+// A release ends here, and a new note attacks from here; a voice that sits at it is silent.
+inline constexpr std::int32_t kSidReleaseFloor = 0x40000;
 inline constexpr std::uint32_t kSidCounterMask = 0x0FFFFFFF;
 inline constexpr std::uint32_t kSidNoiseReset = 0xFFFFFF;
 inline constexpr std::uint32_t kSampleChannelClock = 985248;  // PAL processor clock, Hz
@@ -134,6 +136,9 @@ struct SidEnvelope {
         releaseStep = static_cast<std::int32_t>(decayReleaseSteps[sustainRelease & 15]);
     }
 
+    // The level the voice is heard at: none once its release has reached the floor.
+    std::int32_t Audible() const { return phase == kSidRelease && level == kSidReleaseFloor ? 0 : level; }
+
     [[gnu::always_inline]] void Step() {
         switch (phase) {
         case kSidAttack:
@@ -164,6 +169,11 @@ struct SidEnvelope {
 // What one voice adds to the mix: its waveform value, centred, scaled by its envelope (−512..507).
 [[gnu::always_inline]] inline std::int32_t VoiceContribution(std::uint32_t waveformValue, std::int32_t level) {
     return (static_cast<std::int32_t>(waveformValue) - 128) * level >> 22;
+}
+
+// The final sample saturates: a wrap would be a full-scale crack.
+inline std::int16_t ClipToSample(std::int32_t v) {
+    return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
 }
 
 // Signed arithmetic that wraps like the hardware-minded model does, without undefined behaviour.

@@ -1,14 +1,38 @@
 #include "sid/sid_machine.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
+constexpr double kCouplingCorner = 16.0;  // Hz: below the lowest note, above the drift of the mix
+// The output level in sixteenths: without its DC the loudest tune reached full scale; 13/16
+// (−1.8 dB) keep every tune's peak below −1.8 dBFS.
+constexpr std::int64_t kOutputSixteenths = 13;
+
 std::uint16_t BigEndian16(const std::uint8_t* image, std::size_t offset) {
     return static_cast<std::uint16_t>(image[offset] << 8 | image[offset + 1]);
 }
+
+// The coupling removes the mix's DC offset, which rides between −0.13 and +0.01 of full scale
+// and moves with the notes.
+void CoupleOutput(SidMachine& m, std::int16_t* buffer, int n) {
+    std::int64_t y = m.couplingOutput;
+    std::int32_t last = m.couplingInput;
+    const std::int64_t rate = m.couplingRate;
+    for (int i = 0; i < n; ++i) {
+        const std::int32_t x = buffer[i];
+        y += static_cast<std::int64_t>(x - last) * 65536 - ((y * rate) >> 16);
+        last = x;
+        buffer[i] = ClipToSample(static_cast<std::int32_t>((y * kOutputSixteenths + (1 << 19)) >> 20));
+    }
+    m.couplingInput = last;
+    m.couplingOutput = y;
+}
 }  // namespace
 
-SidMachine::SidMachine() : memory(), chip(), loadAddress(0), initAddress(0), playAddress(0) {
+SidMachine::SidMachine()
+    : memory(), chip(), loadAddress(0), initAddress(0), playAddress(0), couplingInput(0), couplingOutput(0),
+      couplingRate(0) {
     chip.Clear();
     Reset();
 }
@@ -16,6 +40,8 @@ SidMachine::SidMachine() : memory(), chip(), loadAddress(0), initAddress(0), pla
 void SidMachine::Reset(std::uint32_t rate) {
     chip.Clear();
     chip.InitSynthesis(rate);
+    couplingInput = 0;
+    couplingRate = static_cast<std::int32_t>(std::lround(2 * M_PI * kCouplingCorner * 65536 / rate));
     std::memset(memory, 0, sizeof(memory));
     cpu = Cpu6502{};
     cpu.Reset();
@@ -65,6 +91,7 @@ void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, 
 }
 
 void RenderFrame(SidMachine& m, std::int16_t* buffer, int n) {
-    m.cpu.RunRoutine(m.playAddress, 0);
+    m.cpu.RunRoutine(m.playAddress, 0, kMaxPlayInstructions);
     m.chip.RenderSamples(buffer, n, m.memory);
+    CoupleOutput(m, buffer, n);
 }

@@ -15,6 +15,12 @@ struct SidMachine {
     std::uint8_t memory[65536];
     SidChip chip;
     std::uint16_t loadAddress, initAddress, playAddress;
+    // The output stage's coupling: a first-order DC-blocking high-pass with its corner at 16 Hz
+    // (coefficient 149/65536 at 44100 Hz). Its output outlives a tune, so a switch does not step
+    // the output; its input is the chip's last sample, silent again after a reset.
+    std::int32_t couplingInput;
+    std::int64_t couplingOutput;  // 16.16
+    std::int32_t couplingRate;    // 0.16, from the corner and the mixing rate
 
     SidMachine();
     // Clears the whole machine for a new tune: registers, memory, chip (at the mixing rate).
@@ -28,5 +34,6 @@ std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t siz
 // A tune start up to its sound: reset the machine, load the image, run init with the song index.
 void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song);
 
-// One 50 Hz tick: the play routine, then n samples.
+// One 50 Hz tick: the play routine (cut off after kMaxPlayInstructions), then n samples through
+// the output stage.
 void RenderFrame(SidMachine& m, std::int16_t* buffer, int n);

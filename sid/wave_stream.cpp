@@ -18,10 +18,9 @@ struct WaveStream {
     StreamBuffer a{}, b{};
     FrameSource source = nullptr;
     std::thread worker;
-    std::atomic<bool> stopping{false};  // cuts a running refill short
 
     std::mutex mutex;                   // guards everything below
-    std::condition_variable jobReady;   // a finished buffer for the worker, or exit
+    std::condition_variable jobReady;   // a finished buffer for the worker, or stop
     std::condition_variable refilled;   // a buffer queued again, or the stream stopped
     bool open = false;                  // written by the main thread only
     bool playing = false;               // false while paused
@@ -41,31 +40,29 @@ std::atomic<long> refills{0};
 std::atomic<long> underruns{0};
 bool exitHandlerInstalled = false;
 
-// Returns false when a stop cut the fill short: the buffer will not be played.
-bool FillBuffer(StreamBuffer& buffer) {
-    for (int j = 0; j < kFramesPerBuffer; ++j) {
-        if (stream.stopping.load(std::memory_order_relaxed)) return false;
-        stream.source(buffer.samples + j * kSamplesPerFrame, kSamplesPerFrame);
-    }
-    return true;
+void FillBuffer(StreamBuffer& buffer) {
+    for (int j = 0; j < kFramesPerBuffer; ++j) stream.source(buffer.samples + j * kSamplesPerFrame, kSamplesPerFrame);
 }
 
-// Refills run here, one at a time and in the order the buffers finished.
+// Refills run here, one at a time and in the order the buffers finished. A stop still completes
+// the refills of the buffers that finished before it, so that a tune always ends after the same
+// frames: the output stage carries its last state into the next tune, and a run in virtual time
+// then sounds the same every time.
 void RunWorker() {
     std::unique_lock<std::mutex> lock(stream.mutex);
     for (;;) {
         stream.jobReady.wait(lock, [] { return stream.exit || stream.jobCount > 0; });
-        if (stream.exit) return;
+        if (stream.jobCount == 0) return;  // stopped, nothing left to refill
         StreamBuffer* buffer = stream.jobs[0];
         stream.jobs[0] = stream.jobs[1];
         --stream.jobCount;
         lock.unlock();
-        const bool filled = FillBuffer(*buffer);  // not queued: nothing else reads it meanwhile
+        FillBuffer(*buffer);  // not queued: nothing else reads it meanwhile
         lock.lock();
-        if (!filled || stream.exit) return;
+        refills.fetch_add(1);
+        if (!stream.open) continue;  // stopped meanwhile: the buffer is not played
         stream.queue[stream.queued++] = buffer;
         --stream.outForRefill;
-        refills.fetch_add(1);
         stream.refilled.notify_all();
     }
 }
@@ -89,7 +86,6 @@ bool OpenAndQueueStream(FrameSource source) {
         stream.queued = stream.taken = stream.jobCount = stream.outForRefill = 0;
         stream.exit = false;
     }
-    stream.stopping.store(false);
     stream.source = source;
     if (!exitHandlerInstalled) {
         // A worker must never outlive the program's static objects.
@@ -116,16 +112,16 @@ void ResumeStream() {
 void StopStream() {
     if (!stream.open) return;
     {
-        // The queued buffers are dropped and no finished one is refilled any more.
+        // The output gets nothing more, so no buffer finishes from here on; the queued ones are
+        // dropped.
         std::lock_guard<std::mutex> lock(stream.mutex);
         stream.open = false;
         stream.exit = true;
-        stream.stopping.store(true);
-        stream.queued = stream.taken = stream.jobCount = stream.outForRefill = 0;
+        stream.queued = stream.taken = stream.outForRefill = 0;
         stream.jobReady.notify_all();
         stream.refilled.notify_all();
     }
-    // A refill that is running finishes (cut short) before the output goes.
+    // The refills that are due finish before the output goes; a play call's bound keeps them short.
     if (stream.worker.joinable()) stream.worker.join();
     stream.output->close();
 }

@@ -26,8 +26,9 @@ void SelectStreamOutput(const AudioOutput* output);
 // rendered and the stream stays closed.
 bool OpenAndQueueStream(FrameSource source);
 void ResumeStream();  // the queued buffers start to play
-// Detaches the refills, waits out one that is running and closes the output. Nothing happens
-// (not even an output call) when no stream is open.
+// Stops the supply to the output, lets the refills of buffers that had already finished run to
+// their end and closes the output; no refill runs when it returns. Nothing happens (not even an
+// output call) when no stream is open.
 void StopStream();
 bool StreamOpen();
 bool StreamPaused();

@@ -1,46 +1,84 @@
 // vqm-sidrender FILE.sid SECONDS OUT.wav: plays a PSID file's first song through the player's own
 // 6502 and SID synthesis, exactly as the intro does (50 play calls a second), into a mono WAV.
+// Every failure is one line on stderr and exit code 2.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/image_io.h"
 #include "sid/sid_machine.h"
+
+namespace {
+constexpr double kMaxSeconds = 3600;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "vqm-sidrender: %s\n", message.c_str());
+    return 2;
+}
+
+// Reads a whole regular file; on failure says why.
+bool ReadFile(const char* path, std::vector<std::uint8_t>* bytes, std::string* why) {
+    struct stat info {};
+    if (stat(path, &info) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        *why = "it is a directory";
+        return false;
+    }
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    std::uint8_t chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
+    const bool failed = std::ferror(file);
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        *why = std::strerror(error);
+        return false;
+    }
+    return true;
+}
+
+// The number of 50 Hz frames in SECONDS, or 0 when it is not a length that gives any.
+long FramesOf(const char* text) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(seconds > 0) || seconds > kMaxSeconds) return 0;
+    return std::lround(seconds * 50);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: vqm-sidrender FILE.sid SECONDS OUT.wav\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "vqm-sidrender: cannot read %s\n", argv[1]);
-        return 2;
-    }
-    const std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    char* end = nullptr;
-    const double seconds = std::strtod(argv[2], &end);
-    if (end == argv[2] || *end != '\0' || !(seconds > 0) || seconds > 3600) {
-        std::fprintf(stderr, "vqm-sidrender: SECONDS must be a number above 0 and at most 3600\n");
-        return 2;
-    }
-    if (image.size() < kPsidHeaderBytes) {
-        std::fprintf(stderr, "vqm-sidrender: %s is too short for a PSID header\n", argv[1]);
-        return 2;
-    }
+    std::vector<std::uint8_t> image;
+    std::string why;
+    if (!ReadFile(argv[1], &image, &why)) return Fail("cannot read " + std::string(argv[1]) + ": " + why);
+    if (image.size() < kPsidHeaderBytes) return Fail(std::string(argv[1]) + " is too short for a PSID header");
+    const long frames = FramesOf(argv[2]);
+    if (frames == 0) return Fail("SECONDS must be a number from 0.01 (one 50 Hz frame) to 3600");
 
     auto machine = std::make_unique<SidMachine>();
     PrepareSidTune(*machine, image.data(), image.size(), 0);
-    const long frames = static_cast<long>(seconds * 50 + 0.5);
     std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * kSamplesPerFrame);
     for (long f = 0; f < frames; ++f) RenderFrame(*machine, samples.data() + f * kSamplesPerFrame, kSamplesPerFrame);
-    if (!WriteWav(argv[3], samples.data(), static_cast<std::int64_t>(samples.size()), 1, kAudioRate)) {
-        std::fprintf(stderr, "vqm-sidrender: cannot write %s\n", argv[3]);
-        return 2;
-    }
+    if (!WriteWav(argv[3], samples.data(), static_cast<std::int64_t>(samples.size()), 1, kAudioRate))
+        return Fail("cannot write " + std::string(argv[3]));
     std::printf("load %04X init %04X play %04X, %ld frames\n", machine->loadAddress, machine->initAddress,
                 machine->playAddress, frames);
     return 0;

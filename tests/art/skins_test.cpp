@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "content/assets.h"
+#include "display/frame.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ public:
     explicit Skin(const SkinCase& c) {
         const Blob pal = EmbeddedAsset(c.palette);
         const Blob img = EmbeddedAsset(c.image);
-        if (pal.size != 768 || img.size != 800 * 600) return;
-        pixels_.resize(800 * 600);
-        for (int i = 0; i < 800 * 600; ++i) {
+        if (pal.size != 768 || img.size != kFramePixels) return;
+        pixels_.resize(kFramePixels);
+        for (int i = 0; i < kFramePixels; ++i) {
             const unsigned char* e = pal.data + 3 * img.data[i];
             pixels_[i] = (std::uint32_t(e[0]) << 16) | (std::uint32_t(e[1]) << 8) | e[2];
         }

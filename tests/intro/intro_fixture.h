@@ -10,7 +10,6 @@
 #include "content/program_state.h"
 #include "display/frame.h"
 #include "display/runtime.h"
-#include "intro/effects.h"
 #include "intro/intro.h"
 
 inline constexpr std::uint32_t kSentinel = 0x123456;

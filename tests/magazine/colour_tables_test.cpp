@@ -95,7 +95,7 @@ TEST(SkinTables, PalettesAndImagesFollowTheirAssets) {
             ASSERT_EQ(skinPalette[s][i], want) << "skin " << s + 1 << " entry " << i;
         }
         const Blob img = EmbeddedAsset(images[s]);
-        for (std::size_t i = 0; i < 800 * 600; ++i) {
+        for (std::size_t i = 0; i < kFramePixels; ++i) {
             const std::int32_t want = (img.data != nullptr && i < img.size) ? img.data[i] : 0;
             ASSERT_EQ(skinIndexImage[s][i], want) << "skin " << s + 1 << " pixel " << i;
         }

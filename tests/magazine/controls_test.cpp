@@ -2,10 +2,13 @@
 // driven frame by frame as the magazine loop drives them.
 #include <algorithm>
 
+#include "content/assets.h"
 #include "content/content_table.h"
 #include "content/credits.h"
-#include "music/module_player.h"
 #include "magazine_fixture.h"
+#include "music/module_player.h"
+#include "music/note_table.h"
+#include "music/virtual_output.h"
 
 namespace magtest {
 namespace {
@@ -37,7 +40,6 @@ class ControlsTest : public MagazineTest {
 protected:
     void SetUp() override {
         MagazineTest::SetUp();
-        BuildContentTable();
         LoadChapter(11);
     }
 
@@ -54,7 +56,7 @@ protected:
         Press(p);
         Release();
     }
-    static long Presented() { return NullDisplayFramesPresented(); }
+    static long Presented() { return WipeFramesPresented(); }
     static bool Active(int k) { return buttonTable[k].active != 0; }
 };
 
@@ -85,13 +87,9 @@ TEST_F(ControlsTest, StartUpOperationsPutTheStateBack) {
     scrollbarDragging = 1;
     wheelCurrent = 9;
     mouseSnapshot = {300, 300, 1, 1};
+    panelRequest = {4, true, 1};
 
-    ResetIntegerBlock();
-    BuildStatusTexts();
-    SetUpMenu();
-    BuildPointer();
-    ResetWheelReadings();
-    ReadButtonTable();
+    BuildStartUpState();
 
     EXPECT_EQ(menuPage, 2);
     EXPECT_EQ(chapterSelected[3], 0);
@@ -109,6 +107,9 @@ TEST_F(ControlsTest, StartUpOperationsPutTheStateBack) {
     EXPECT_EQ(wheelCurrent, 0);
     EXPECT_EQ(mouseSnapshot.button, 0);
     EXPECT_EQ(mouseSnapshot.clickConsumed, 0);
+    EXPECT_EQ(panelRequest.chapter, 0);
+    EXPECT_FALSE(panelRequest.fromButton);
+    EXPECT_EQ(panelRequest.menuPage, 0);
 }
 
 TEST_F(ControlsTest, SnapshotClampsThePointer) {
@@ -197,21 +198,28 @@ TEST_F(ControlsTest, GlowRisesUnderThePointerAndDecays) {
 TEST_F(ControlsTest, MuteTogglesAndMusicUnmutes) {
     UseVirtualAudioForModules();
     PlayModule(1);
-    const bool music = moduleChannelCount > 0;
+    const bool music = ModuleChannels() > 0;
     if (music) AdvanceVirtualClock(3.0);
 
     Click(kGrungeCentre[kButtonMute]);
     EXPECT_TRUE(MuteButtonActive());
     if (music) {
-        EXPECT_EQ(ModuleOrder(), 0);
-        EXPECT_EQ(ModuleRow(), 0);
+        EXPECT_EQ(ModuleNoteAt(0), 0) << "nothing plays";
     }
     Click(kGrungeCentre[kButtonMute]);
     EXPECT_FALSE(MuteButtonActive());
     if (music) {
-        AdvanceVirtualClock(0.05);
-        EXPECT_EQ(ModuleOrder(), 0) << "the module plays again from its beginning";
-        EXPECT_LE(ModuleRow(), 1);
+        // The module plays again from its beginning: the notes heard are those of its first rows.
+        const Blob blob = ModuleImage(1);
+        NoteTable table;
+        ASSERT_TRUE(ReadNoteTable(blob.data, static_cast<std::int32_t>(blob.size), &table));
+        bool atTheTop = false;
+        for (int row = 0; row <= 1; ++row) {
+            bool same = true;
+            for (int ch = 0; ch < 4; ++ch) same = same && ModuleNoteAt(ch) == NoteTableEntry(table, 0, row, ch);
+            atTheTop = atTheTop || same;
+        }
+        EXPECT_TRUE(atTheTop) << "the module plays again from its beginning";
     }
 
     // Music 3 while muted un-mutes, plays module 3 and restarts the ticker, keeping its shift.
@@ -228,7 +236,7 @@ TEST_F(ControlsTest, MuteTogglesAndMusicUnmutes) {
     EXPECT_EQ(tickerPosition, 1);
     EXPECT_EQ(tickerShift, shift);
     if (music) {
-        EXPECT_GT(moduleChannelCount, 0);
+        EXPECT_GT(ModuleChannels(), 0);
     }
     ModuleStop();
     ModuleFree();
@@ -241,6 +249,7 @@ TEST_F(ControlsTest, ArticlesMenuRowSwitchesThePage) {
     Frame();
     HandleButtons();
     HandleMenuClicks();
+    CarryOutPanelRequest();
     EXPECT_EQ(menuPage, 2);
     EXPECT_FALSE(Active(kButtonCharts));
     EXPECT_FALSE(Active(kButtonArticles));
@@ -288,6 +297,62 @@ TEST_F(ControlsTest, MenuRowsOpenTheirChapters) {
         EXPECT_EQ(Presented(), before + kWipeFrames) << "chapter " << c.chapter;
         EXPECT_EQ(CurrentChapter(), expected) << "chapter " << c.chapter;
         EXPECT_EQ(chapterSelected[c.chapter], 1);
+    }
+}
+
+// The panel as each wipe frame was drawn with it.
+struct PanelSeen {
+    int menuPage;
+    bool charts, articles, help;
+    int selected;  // the one selected chapter, 0 for none
+    bool operator==(const PanelSeen&) const = default;
+};
+PanelSeen CurrentPanel() {
+    int selected = 0;
+    for (int c = 1; c <= kChapterCount; ++c)
+        if (chapterSelected[c] == 1) selected = c;
+    return {menuPage, buttonTable[kButtonCharts].active != 0, buttonTable[kButtonArticles].active != 0,
+            buttonTable[kButtonHelp].active != 0, selected};
+}
+std::vector<PanelSeen> panelDuringWipes;
+void RecordPanel(long) { panelDuringWipes.push_back(CurrentPanel()); }
+
+TEST_F(ControlsTest, HandlersOnlyAskAndTheLoopRunsTheWipes) {
+    const struct {
+        bool chartsPage;  // start on the Charts page of the menu
+        Point p;
+        int chapter;
+        PanelSeen during, after;
+    } cases[] = {
+        // Help: the old selection and dark page buttons through the wipes.
+        {false, kGrungeCentre[kButtonHelp], 10, {2, false, false, true, 11}, {2, false, true, true, 0}},
+        // The row that also switches the page: the old page through the wipes, then the new one
+        // with both page buttons dark until the next frame.
+        {true, {450, 106}, 9, {1, true, false, false, 9}, {2, false, false, false, 9}},
+    };
+    for (const auto& c : cases) {
+        const Fingerprint expected = ChapterOf(c.chapter);
+        LoadChapter(11);
+        Release();
+        if (c.chartsPage) Click(kGrungeCentre[kButtonCharts]);
+        const long before = Presented();
+        Mouse(c.p.x, c.p.y, true);
+        Frame();  // the snapshot now holds the press
+        HandleButtons();
+        HandleMenuClicks();
+        EXPECT_EQ(Presented(), before) << "chapter " << c.chapter;
+        EXPECT_EQ(panelRequest.chapter, c.chapter);
+
+        panelDuringWipes.clear();
+        SetNullDisplayPumpHook(RecordPanel);
+        CarryOutPanelRequest();
+        SetNullDisplayPumpHook(nullptr);
+        EXPECT_EQ(Presented(), before + kWipeFrames);
+        EXPECT_EQ(std::count(panelDuringWipes.begin(), panelDuringWipes.end(), c.during), kWipeFrames)
+            << "chapter " << c.chapter;
+        EXPECT_EQ(CurrentPanel(), c.after) << "chapter " << c.chapter;
+        EXPECT_EQ(CurrentChapter(), expected);
+        EXPECT_EQ(panelRequest.chapter, 0);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Shared set-up for the magazine screen tests: the start-up state, fixture glyphs and colours
-// written into the colour tables, fixture chapters written into the ChapterView, and one
-// magazine frame run as the program flow runs it (without presenting).
+// Shared set-up for the magazine screen tests: the program's start-up state, fixture glyphs and
+// colours written into the colour tables, fixture chapters written into the ChapterView, and the
+// program's own magazine frame, presented on the null display.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "content/assets.h"
 #include "content/chapter_view.h"
 #include "content/program_state.h"
@@ -17,13 +18,7 @@
 #include "display/input.h"
 #include "display/null_display.h"
 #include "display/runtime.h"
-#include "magazine/buttons.h"
-#include "magazine/colour_tables.h"
 #include "magazine/magazine.h"
-#include "magazine/page.h"
-#include "magazine/pointer.h"
-#include "magazine/scrolling.h"
-#include "magazine/skins.h"
 
 namespace magtest {
 
@@ -48,20 +43,15 @@ protected:
         std::memcpy(savedColours_.data(), colourVariantTable, sizeof colourVariantTable);
         UseVirtualClock(true);
         ResetInput();
-        ResetProgramState();
-        ResetIntegerBlock();
-        BuildStatusTexts();
-        SetUpMenu();
-        BuildPointer();
-        ResetWheelReadings();
-        ReadButtonTable();
+        BuildStartUpState();
         WriteFixtureFont();
         ClearChapter(0);
         FillFrame(kBackground);
-        // Wipes present frames: count them on the null display.
+        // Frames and wipes present: count them on the null display.
         SelectDisplayBackend(&NullDisplayBackend());
         ConfigureNullDisplay({}, NullDisplayOptions{});
         ASSERT_EQ(DisplayOpen("test", 800, 600), 1);
+        magazineFrames = 0;
     }
     void TearDown() override {
         DisplayClose();
@@ -117,32 +107,18 @@ protected:
         InputMouseButton(down);
     }
 
-    // One magazine frame in the program flow's order; presenting is left out.
+    // One magazine frame, as the program's loop runs it.
     static void Frame() {
-        frameStartTime = CurrentTime();
-        ScrollByKeys();
-        ScrollByWheel();
-        HandleButtons();
-        HandleMenuClicks();
-        CopyBackground();
-        DrawButtons();
-        DrawMenu();
-        DrawPageDecorations(chapterView.topLine);
-        DrawPageText(chapterView.topLine);
-        DrawStatusTicker();
-        if (chapterView.lineCount <= 32) {
-            chapterView.scrollOffset = 5;
-        } else {
-            DrawScrollbarThumb();
-            HandleScrollbarDrag();
-        }
-        DrawPointer(mouseSnapshot.x, mouseSnapshot.y);
-        TakeMouseSnapshot();
-        ScrollByPagingKeys();
+        RunMagazineFrame();
+        ++magazineFrames;
     }
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
+    // Frames presented besides the magazine frames themselves: the wipes'.
+    static long WipeFramesPresented() { return NullDisplayFramesPresented() - magazineFrames; }
+
+    static inline long magazineFrames = 0;
 
 private:
     std::vector<std::int32_t> savedGlyphs_ = std::vector<std::int32_t>(kGlyphStripWidth * kGlyphStripHeight);

@@ -16,6 +16,17 @@ protected:
         return n;
     }
     static int ChangedAnywhere() { return ChangedIn(0, 799, 0, 599); }
+    // One cell in column 1 of page row `row`, on a plain line (the opaque rows are 1..30), drawn
+    // through the page with `offset`; the cell's top-left corner is (32, offset + 175 + 12 row).
+    static void DrawPlainCell(std::uint8_t code, int face, int variant, int row = 4, int offset = 0) {
+        ClearChapter(40);
+        for (int l = 0; l < 40; ++l) SetLine(l, "", "0");
+        chapterView.chars[row][1] = code;
+        chapterView.font[row][1] = static_cast<std::uint8_t>(face);
+        chapterView.colour[row][1] = static_cast<std::uint8_t>(variant);
+        chapterView.scrollOffset = offset;
+        DrawPageText(0);
+    }
 };
 
 TEST_F(PageTest, BlendBoxChannelsAndCoverage) {
@@ -165,32 +176,32 @@ TEST_F(PageTest, GlyphsThatDrawNothing) {
     for (const Case& c : cases) {
         FillFrame(kBackground);
         DrawGlyph(c.code, 100, 300, 0, 799, 0, 599, c.face, c.variant);
-        DrawGlyphOpaque(c.code, 100, 300, c.face, c.variant);
+        DrawPlainCell(c.code, c.face, c.variant);
         EXPECT_EQ(ChangedAnywhere(), 0) << int(c.code) << " face " << c.face << " variant " << c.variant;
     }
     // Variant 31 draws, in black.
-    DrawGlyphOpaque('A', 100, 300, 1, 31);
-    EXPECT_EQ(ChangedIn(100, 108, 300, 311), 9 * 12);
-    EXPECT_EQ(Pixel(104, 305), 0u);
+    DrawPlainCell('A', 1, 31);
+    EXPECT_EQ(ChangedIn(32, 40, 223, 234), 9 * 12);
+    EXPECT_EQ(Pixel(36, 228), 0u);
 }
 
 TEST_F(PageTest, OpaqueGlyphCoversItsCellAndSpaceLeavesTheBackground) {
-    DrawGlyphOpaque(' ', 100, 300, 1, 2);
+    DrawPlainCell(' ', 1, 2);
     EXPECT_EQ(ChangedAnywhere(), 0);
 
-    DrawGlyphOpaque('g', 100, 300, 2, 2);
+    DrawPlainCell('g', 2, 2);
     EXPECT_EQ(ChangedAnywhere(), 9 * 12);
     for (int gy = 0; gy < 12; ++gy)
         for (int gx = 0; gx < 9; ++gx)
-            ASSERT_EQ(Pixel(100 + gx, 300 + gy), FixtureColour(FixtureGlyphPixel('g', gx, gy), 2));
+            ASSERT_EQ(Pixel(32 + gx, 223 + gy), FixtureColour(FixtureGlyphPixel('g', gx, gy), 2));
 
-    // Only rows 193..569 are drawn.
+    // Only rows 193..569 are drawn: row 1 from y 188, row 30 from y 565.
     FillFrame(kBackground);
-    DrawGlyphOpaque('g', 100, 188, 1, 2);
-    DrawGlyphOpaque('g', 200, 565, 1, 2);
+    DrawPlainCell('g', 1, 2, 1, 1);
+    DrawPlainCell('g', 1, 2, 30, 30);
     EXPECT_EQ(ChangedAnywhere(), 9 * 7 + 9 * 5);
-    EXPECT_EQ(ChangedIn(100, 108, 193, 199), 9 * 7);
-    EXPECT_EQ(ChangedIn(200, 208, 565, 569), 9 * 5);
+    EXPECT_EQ(ChangedIn(32, 40, 193, 199), 9 * 7);
+    EXPECT_EQ(ChangedIn(32, 40, 565, 569), 9 * 5);
 }
 
 TEST_F(PageTest, Code255UsesTheLastGlyphColumns) {

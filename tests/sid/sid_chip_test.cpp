@@ -2,8 +2,11 @@
 // register window and the sample channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sid/sid_chip.h"
@@ -140,32 +143,116 @@ TEST(SidSynthesis, EnvelopePhases) {
     EXPECT_EQ(c.chip->envelope[0].level, kSidReleaseFloor) << "the attack starts where the release left off";
 }
 
-// Voices held by the test bit give fixed waveform values at the release floor: sawtooth 0
-// contributes −8, pulse 255 contributes 7.
-TEST(SidSynthesis, ReleaseFloorContributionsAndRouting) {
+// Voices held by the test bit at full sustain give fixed waveform values: pulse 255 contributes
+// 476, sawtooth 0 contributes −480.
+TEST(SidSynthesis, SustainContributionsAndRouting) {
     struct Case {
         const char* what;
         std::uint8_t control[3];
         std::uint8_t routing, modeVolume;
         std::int16_t expected;
     };
-    constexpr std::uint8_t kLow = kSidTest | kSidSawtooth, kHigh = kSidTest | kSidPulse;
+    constexpr std::uint8_t kLow = kSidTest | kSidSawtooth | kSidGate, kHigh = kSidTest | kSidPulse | kSidGate;
     const Case cases[] = {
-        {"o = 255 at the floor gives 7", {kHigh, kSidTest | kSidSawtooth, kLow}, 0x00, 0x01, 7 - 8 - 8},
-        {"o = 0 at the floor gives -8", {kLow, kLow, kLow}, 0x00, 0x01, -24},
-        {"volume scales the mix", {kLow, kLow, kLow}, 0x00, 0x0F, -24 * 15},
+        {"o = 255 gives 476", {kHigh, kLow, kLow}, 0x00, 0x01, 476 - 480 - 480},
+        {"o = 0 gives -480", {kLow, kLow, kLow}, 0x00, 0x01, -1440},
+        {"volume scales the mix", {kLow, kLow, kLow}, 0x00, 0x0F, -1440 * 15},
         {"volume 0 is silent", {kHigh, kHigh, kHigh}, 0x00, 0x00, 0},
-        {"voice 3 off leaves it out", {kHigh, kHigh, kHigh}, 0x00, 0x81, 14},
-        {"voice 3 off also when filtered (0x8F)", {kHigh, kHigh, kHigh}, 0x04, 0x8F, 14 * 15},
-        {"filtered voices are silent without a mode", {kHigh, kHigh, kHigh}, 0x03, 0x01, 7},
+        {"voice 3 off leaves it out", {kHigh, kHigh, kHigh}, 0x00, 0x81, 952},
+        {"voice 3 off also when filtered (0x8F)", {kHigh, kHigh, kHigh}, 0x04, 0x8F, 952 * 15},
+        {"filtered voices are silent without a mode", {kHigh, kHigh, kHigh}, 0x03, 0x01, 476},
     };
     for (const Case& k : cases) {
         Chip c;
-        for (int v = 0; v < 3; ++v) c.Write(static_cast<std::uint16_t>(0xD404 + 7 * v), k.control[v]);
+        for (int v = 0; v < 3; ++v) {
+            c.Write(static_cast<std::uint16_t>(0xD405 + 7 * v), 0x00);  // attack 0, decay 0
+            c.Write(static_cast<std::uint16_t>(0xD406 + 7 * v), 0xF0);  // sustain 15
+            c.Write(static_cast<std::uint16_t>(0xD404 + 7 * v), k.control[v]);
+        }
         c.Write(0xD417, k.routing);
         c.Write(0xD418, k.modeVolume);
-        const std::vector<std::int16_t> out = c.Render(8);
-        EXPECT_EQ(out[7], k.expected) << k.what;
+        const std::vector<std::int16_t> out = c.Render(200);  // past the attack and the decay
+        EXPECT_EQ(out[199], k.expected) << k.what;
+    }
+}
+
+// A voice whose envelope sits at the floor is silent: after a decay to sustain 0 and a gate-off,
+// and at the end of a release, which still takes its full time. A test-bit pulse holds o at 255,
+// so anything above the floor would be heard.
+TEST(SidSynthesis, NotesEnd) {
+    constexpr std::uint8_t kHeld = kSidTest | kSidPulse;
+    struct Case {
+        const char* what;
+        std::uint8_t sustainRelease;
+        int heldSamples;      // gate on for this long
+        int releaseSamples;   // then samples until the voice falls silent
+    };
+    const Case cases[] = {
+        // Decay nibble 0 empties the envelope within 400 samples; release 0 then finds nothing.
+        {"decayed to sustain 0, then released", 0x00, 1000, 0},
+        // Release 10 steps 253 a sample down from sustain 15 to the floor.
+        {"released from sustain 15", 0xFA, 200, (0xF00000 - kSidReleaseFloor) / 253},
+    };
+    for (const Case& k : cases) {
+        Chip c;
+        c.Write(0xD405, 0x00);
+        c.Write(0xD406, k.sustainRelease);
+        c.Write(0xD404, kHeld | kSidGate);
+        c.Write(0xD418, 0x0F);
+        const std::vector<std::int16_t> held = c.Render(k.heldSamples);
+        if (k.releaseSamples == 0) {
+            EXPECT_EQ(held.back(), 0) << k.what << ": decayed to nothing";
+        }
+        c.Write(0xD404, kHeld);
+        const std::vector<std::int16_t> out = c.Render(k.releaseSamples + 2 * 44100);
+        if (k.releaseSamples > 0) {
+            EXPECT_NE(out[k.releaseSamples - 1], 0) << k.what << ": the release keeps its time";
+        }
+        int heard = 0;
+        for (std::size_t i = k.releaseSamples; i < out.size(); ++i) heard += out[i] != 0;
+        EXPECT_EQ(heard, 0) << k.what << ": samples heard after the release";
+        EXPECT_EQ(c.chip->envelope[0].level, kSidReleaseFloor) << k.what << ": a new note attacks from the floor";
+    }
+}
+
+// Three pulse voices in unison through a resonant filter at full volume, the cutoff swept up a
+// step per frame: the mix goes past the 16-bit range. The filter does not depend on the volume, so
+// at volume 15 the mix is 15 times the one at volume 1, which stays in range: it must saturate
+// there, and no step between two samples may be larger than 15 times the same step at volume 1.
+TEST(SidSynthesis, AnOverloadedMixSaturates) {
+    auto sweep = [](std::uint8_t modeVolume) {
+        Chip c;
+        for (int v = 0; v < 3; ++v) {
+            c.Write(static_cast<std::uint16_t>(0xD401 + 7 * v), 0x08);
+            c.Write(static_cast<std::uint16_t>(0xD403 + 7 * v), 0x08);
+            c.Write(static_cast<std::uint16_t>(0xD406 + 7 * v), 0xF0);
+            c.Write(static_cast<std::uint16_t>(0xD404 + 7 * v), kSidPulse | kSidGate);
+        }
+        c.Write(0xD417, 0xF7);  // resonance 15, all three voices through the filter
+        c.Write(0xD418, modeVolume);
+        std::vector<std::int16_t> all;
+        for (int cutoff = 0; cutoff < 160; ++cutoff) {
+            c.Write(0xD416, static_cast<std::uint8_t>(cutoff));
+            const std::vector<std::int16_t> frame = c.Render(882);
+            all.insert(all.end(), frame.begin(), frame.end());
+        }
+        return all;
+    };
+    const std::uint8_t modes[] = {kSidLowPass, kSidLowPass | kSidBandPass | kSidHighPass};
+    for (const std::uint8_t mode : modes) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        const std::vector<std::int16_t> quiet = sweep(mode | 0x01);
+        const std::vector<std::int16_t> loud = sweep(mode | 0x0F);
+        int quietPeak = 0, atFullScale = 0, largerSteps = 0;
+        for (std::size_t i = 0; i < loud.size(); ++i) {
+            quietPeak = std::max(quietPeak, std::abs(static_cast<int>(quiet[i])));
+            atFullScale += loud[i] == 32767 || loud[i] == -32768;
+            if (i > 0) largerSteps += std::abs(loud[i] - loud[i - 1]) > 15 * std::abs(quiet[i] - quiet[i - 1]);
+        }
+        ASSERT_LT(quietPeak, 32767) << "volume 1 stays in range";
+        EXPECT_GT(quietPeak * 15, 32768) << "volume 15 goes past it";
+        EXPECT_GT(atFullScale, 0) << "the peak is at full scale";
+        EXPECT_EQ(largerSteps, 0);
     }
 }
 

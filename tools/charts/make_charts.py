@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes the chart chapters (1 to 9) of the issue text and the world fact sheet from the dataset.
 
-    python3 tools/charts/make_charts.py
+    python3 tools/charts/make_charts.py [--out DIR]
 
 Reads content/data/charts/world.json; writes content/data/text/chapter01.txt .. chapter09.txt and
-content/data/charts/WORLD.md. The outputs are committed; the normal build never runs this.
+content/data/charts/WORLD.md, under DIR instead of the repository when given (the tests compare). The outputs are committed; the normal build never runs this.
 
 How the figures are counted (the Rules chapter says the same to the readers): every voting sheet
 ranks up to five productions of the month, 5 points for a first place down to 1 for a fifth; a
@@ -21,7 +21,6 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
 import blocklogo  # noqa: E402
 
 WORLD = os.path.join(ROOT, "content", "data", "charts", "world.json")
-TEXT_DIR = os.path.join(ROOT, "content", "data", "text")
 LENGTHS = [0, 37, 31, 60, 1506, 40, 36, 23, 181, 68]
 
 MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September",
@@ -163,6 +162,29 @@ class Table:
         return line(0, *parts)
 
 
+SMALL = ["no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+         "twelve"]
+ORDINAL = ["", "first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth", "tenth",
+           "eleventh", "twelfth", "thirteenth", "fourteenth", "fifteenth", "sixteenth", "seventeenth",
+           "eighteenth", "nineteenth", "twentieth"]
+
+
+def num(n):
+    """A count as the writers put it: words up to twelve, figures above."""
+    return SMALL[n] if 0 <= n < len(SMALL) else str(n)
+
+
+def nth(n):
+    return ORDINAL[n] if 0 < n < len(ORDINAL) else "%dth" % n
+
+
+def require(cond, what):
+    """The captions are written for the figures they quote; a dataset that no longer bears a
+    sentence out stops the generator instead of printing it."""
+    if not cond:
+        raise SystemExit("caption no longer true: " + what)
+
+
 def fit(lines, n, what):
     if len(lines) != n:
         print("%s: %d lines, wants %d" % (what, len(lines), n))
@@ -250,19 +272,33 @@ def production_row(t, rank, p, top):
 def chapter1(f):
     i = f.issue
     prods = f.month(i)
-    top = prods[0]["points"]
+    first, second, third, last = prods[0], prods[1], prods[2], prods[-1]
+    gotm = f.group_points([i])[0][0]
+    before = f.group_points([i - 1])[0][0]
+    # The story of the month, as the desk saw it; every claim is checked against the figures.
+    tops = [m for m in range(1, i) if f.month(m)[0]["group"] == first["group"]]
+    require(tops and tops[-1] < i - 6, "the number one's group has been away from the top a while")
+    require(first["party"] is not None, "the number one was shown at a party")
+    require(third["group"] == second["group"] != first["group"], "one group holds second and third")
+    gotm_ranks = sorted(f.chart_position(p) for p in f.releases(gotm, i))
+    require(gotm != first["group"] and gotm_ranks[0] > 3, "the group of the month is outside the top three")
+    prev_ranks = sorted(f.chart_position(p) for p in f.releases(before, i))
+    require(before != gotm and len(prev_ranks) >= 2, "last month's group is beaten")
+    caption = wrap(
+        "%s last topped this chart in %s. %s, shown at the %s, put them back there in style: %d "
+        "points from %d of the %d sheets, %d clear of %s by %s. %s hold %s place as well, with %s, and yet the group "
+        "race went to %s, who won it without a single entry in the top three. %s, Group Of The Month "
+        "in %s, placed %s productions between %s and %s. At the foot of the table %s by %s was named "
+        "on %s sheets, and every one of them counted." %
+        (first["group"], month_name(tops[-1]), first["title"], first["party"], first["points"], first["votes"], f.sheets[i],
+         first["points"] - second["points"], second["title"], second["group"], second["group"], nth(3),
+         third["title"], gotm, before, month_of(i - 1)[0], num(len(prev_ranks)), nth(prev_ranks[0]),
+         nth(prev_ranks[-1]), last["title"], last["group"], num(last["votes"])))
+    top = first["points"]
     t = production_table()
     out = [blank()] + heading("THE MONTHLY CHART  -  " + month_name(i).upper()) + [blank()]
-    out += wrap("%d voting sheets were counted for %s. Each sheet ranks up to five productions "
-                "of the month: 5 points for a first place, down to 1 for a fifth." %
-                (f.sheets[i], month_name(i)))
-    out += [blank(), t.top(), t.header(), t.sep()]
-    for r, p in enumerate(prods[:20], 1):
-        out.append(production_row(t, r, p, top))
-    out += [t.bottom(), blank()]
-    first = prods[0]
-    out.append(line(0, "M1", " Number one: ", "Q1", "%s by %s, %d points from %d sheets." %
-                    (first["title"], first["group"], first["points"], first["votes"])))
+    out += caption + [blank(), t.top(), t.header(), t.sep()]
+    tail = [t.bottom(), blank()]
     best = {}
     for p in prods:
         best.setdefault(p["type"], p)
@@ -271,10 +307,12 @@ def chapter1(f):
     parts = []
     for k in others:
         parts += ["N1", " Best %s: " % {"demo": "demo", "intro": "intro", "music": "music disk"}[k],
-                  "Q1", best[k]["title"] + "."]
-    out.append(line(0, *parts))
-    out += [blank(), rainbow()]
-    return fit(out, LENGTHS[1], "chapter 1")
+                  "Q1", "%s (%s)." % (best[k]["title"], nth(f.chart_position(best[k])))]
+    tail += [line(0, *parts), blank(), rainbow()]
+    shown = LENGTHS[1] - len(out) - len(tail)
+    for r, p in enumerate(prods[:shown], 1):
+        out.append(production_row(t, r, p, top))
+    return fit(out + tail, LENGTHS[1], "chapter 1")
 
 
 def chapter2(f):
@@ -282,20 +320,21 @@ def chapter2(f):
     prods = f.month(i)
     prev = f.month(i - 1)
     t = Table([("Type", 12, "<"), (month_name(i)[:3] + ".", 4, ">"), (month_name(i - 1)[:3] + ".", 4, ">"),
-               ("Votes", 5, ">"), ("", 30, "<")])
+               ("Votes", 5, ">"), ("Votes, against the most", 30, "<")])
     counts = {k: sum(1 for p in prods if p["type"] == k) for k in TYPE_NAME}
     before = {k: sum(1 for p in prev if p["type"] == k) for k in TYPE_NAME}
     votes = {k: sum(p["votes"] for p in prods if p["type"] == k) for k in TYPE_NAME}
-    top = max(counts.values())
+    # The bar follows the Votes column beside it, scaled to the type with the most votes.
+    top = max(votes.values())
     out = [blank()] + heading(month_name(i).upper() + " AT A GLANCE") + [blank()]
     diff = f.sheets[i] - f.sheets[i - 1]
-    out += wrap("%d productions from %d groups reached the charts this month, against %d in %s. "
-                "%d sheets came in, %d %s than last month." %
-                (len(prods), len({p["group"] for p in prods}), len(prev), month_name(i - 1),
-                 f.sheets[i], abs(diff), "more" if diff >= 0 else "fewer"))
+    out += wrap("This month %d productions from %d groups reached the charts, against %d in %s. "
+                "The desk counted %d sheets, %s %s than in %s." %
+                (len(prods), len({p["group"] for p in prods}), len(prev), month_of(i - 1)[0],
+                 f.sheets[i], num(abs(diff)), "more" if diff >= 0 else "fewer", month_of(i - 1)[0]))
     out += [blank(), t.top(), t.header(), t.sep()]
     for k in ["demo", "intro", "music", "game", "tool", "mag"]:
-        filled, track = bar(counts[k], top, 30)
+        filled, track = bar(votes[k], top, 30)
         out.append(t.row([(TYPE_CODE[k], TYPE_PLURAL[k]), ("21", str(counts[k])), ("31", str(before[k])),
                           ("21", str(votes[k])), (TYPE_CODE[k], filled, track)]))
     out.append(t.sep())
@@ -314,32 +353,32 @@ def chapter2(f):
                         "21", "%3d entries " % len(games), "31", "  see Articles"))
     big = parties[0]
     out += [blank()]
-    out += wrap("Party of the month: %s in %s, with %d visitors and the most releases of any "
+    out += wrap("Party Of The Month: %s in %s, with %d visitors and the most releases of any "
                 "gathering this month." % (big["name"], big["place"], big["visitors"]), "D1")
     year_ago = [p for p in f.parties(i - 12) if p["place"] == big["place"]]
     if year_ago:
         then = year_ago[0]
         n = sum(1 for q in f.month(i - 12) if q["party"] == then["name"])
-        out += [blank(), line(0, "F1", " A year ago: ", "Q1", "%s had %d visitors and %d releases." %
-                              (then["name"], then["visitors"], n))]
+        out += [blank(), line(0, "F1", " A year ago: ", "Q1", "%s had %d visitors and %s releases." %
+                              (then["name"], then["visitors"], num(n)))]
     out += [rainbow()]
     return fit(out, LENGTHS[2], "chapter 2")
 
 
 def chapter3(f):
     i = f.issue
-    name, pts = f.group_points([i])[0]
+    ranking = f.group_points([i])
+    name, pts = ranking[0]
     g = f.groups[name]
     mine = f.ranked(f.releases(name, i))
+    story = PROFILES.get(name)
+    require(story is not None, "the desk has written up %s" % name)
     # Row 1 of the page is half hidden under the frame, so logos start on line 2.
     out = [blank(), blank()] + blocklogo.lines(name.split()[0].upper()[:12], ("41", "51", "61"))
     out += heading("GROUP OF THE MONTH: " + name.upper())
     out += [blank()]
-    second = f.group_points([i])[1]
-    out += wrap("%s collected %d points in %s, %d ahead of %s. The group from %s was founded in "
-                "%s and has %d members." % (name, pts, month_name(i), pts - second[1], second[0], g["home"],
-                                            month_name(g["founded"]), len(g["members"])))
-    out += [blank(), line(0, HEAD, " MEMBERS")]
+    out += wrap(story[0](f, name))
+    out += [blank(), line(0, HEAD, " THE %s OF THEM" % num(len(g["members"])).upper())]
     cells = ["%s (%s)" % (m["handle"], m["role"]) for m in g["members"]]
     for k in range(0, len(cells), 3):
         out.append(line(0, "T1", " " + "".join("%-26s" % c for c in cells[k:k + 3]).rstrip()))
@@ -351,46 +390,65 @@ def chapter3(f):
         out.append(t.row([("E1", str(f.chart_position(p))), ("Q1", p["title"]),
                           (TYPE_CODE[p["type"]], p["type"]), ("U1", p["party"] or "online release"),
                           ("21", str(p["points"]))]))
-    out += [t.bottom()]
-    lead = mine[0]
-    cr = lead["credits"]
-    out += wrap("%s is this month's number %d. Code by %s, graphics by %s, music by %s." %
-                (lead["title"], f.chart_position(lead), cr.get("code", "the whole group"),
-                 cr.get("graphics", "the whole group"), cr.get("music", "a guest")))
-    story = PROFILES.get(name)
-    if story:
-        out += [blank(), line(0, HEAD, " HOW THEY GOT HERE")]
-        out += wrap(story[0])
-        out += [blank()]
-        out += wrap(story[1], "O1")
+    out += [t.bottom(), blank()]
+    out += wrap(story[1](f, name), "O1")
     prev_name, prev_pts = f.group_points([i - 1])[0]
-    out += [blank(), line(0, "N1", " Group of the month in %s: " % month_name(i - 1), "Q1",
+    out += [blank(), line(0, "N1", " Group Of The Month in %s: " % month_name(i - 1), "Q1",
                           "%s, with %d points." % (prev_name, prev_pts))]
-    out += [blank(), line(0, HEAD, " POINTS PER MONTH, LAST TWELVE MONTHS")]
-    months = list(range(i - 11, i + 1))
+    tail = [blank(), rainbow()]
+    shown = LENGTHS[3] - len(out) - len(tail) - 2
+    out += [blank(), line(0, HEAD, " POINTS PER MONTH SINCE " + month_name(i - shown + 1).upper())]
+    require(6 <= shown <= 24, "room for the points of six months to two years")
+    months = list(range(i - shown + 1, i + 1))
     per = {m: sum(p["points"] for p in f.releases(name, m)) for m in months}
     top = max(per.values())
     for m in months:
         filled, track = bar(per[m], top, 50)
         out.append(line(0, "S1", " %-8s" % short_month(m), "21", "%5d  " % per[m],
                         "51" if m != i else "41", filled, TRACK, track))
-    out += [blank(), rainbow()]
-    return fit(out, LENGTHS[3], "chapter 3")
+    return fit(out + tail, LENGTHS[3], "chapter 3")
+
+
+def saltmirror_story(f, name):
+    i = f.issue
+    ranking = f.group_points([i])
+    mine = f.ranked(f.releases(name, i))
+    ranks = [f.chart_position(p) for p in mine]
+    second, third = ranking[1], ranking[2]
+    mag = next(p for p in mine if p["type"] == "mag")
+    years = [f.group_points(issues_of_year(y)) for y in (2007, 2008, 2009)]
+    places = [[g for g, _ in r].index(name) + 1 for r in years]
+    won = [m for m in range(1, i) if f.group_points([m])[0][0] == name]
+    require(min(ranks) > 3 and len(mine) == 3, "three releases, none in the top three")
+    require(f.groups[name]["founded"] == 2, "charted since issue 2")
+    require(places[1] == places[2] == 3, "third in the last two years")
+    closer = [m for m in range(1, i) if pts_gap(f.group_points([m]), 0, 2) <= pts_gap(ranking, 0, 2)]
+    require(closer and closer[-1] < i - 12, "the closest three-way finish in over a year")
+    return ("Saltmirror have been in these charts since our second issue, and lately they have been the "
+            "group that finishes third: third in the 2008 table, third again in 2009, and Group Of The "
+            "Month only %s times before this one, most recently in %s. February turned that around "
+            "without a single production in the top three. %s came %s, %s %s and %s %s, and %d points "
+            "were enough: %d ahead of %s and %d ahead of %s, the closest three-way finish since %s." %
+            (num(len(won)), month_name(won[-1]),
+             mag["title"], nth(ranks[0]), mine[1]["title"], nth(ranks[1]), mine[2]["title"], nth(ranks[2]),
+             ranking[0][1], ranking[0][1] - second[1], second[0], ranking[0][1] - third[1], third[0],
+             month_name(closer[-1])))
+
+
+def saltmirror_quote(f, name):
+    writer = next(m["handle"] for m in f.groups[name]["members"] if m["role"] == "text")
+    mag = f.groups[name]["mag"]
+    return ("\"Nobody in %s believed it until Brisca's note came,\" says %s, who writes most of %s. "
+            "\"We had no party release and no big demo this month, only three things we had promised "
+            "people and finished. Maybe that is the whole trick.\"" % (f.groups[name]["home"], writer, mag))
+
+
+def pts_gap(ranking, a, b):
+    return ranking[a][1] - ranking[b][1] if len(ranking) > b else 1 << 30
 
 
 # The story behind a group of the month, from the desk's own notes; the figures come from the data.
-PROFILES = {
-    "Ombrelune": (
-        "Ombrelune have been in these charts since the first sheet was counted: Heronlight, their demo "
-        "from issue 1, still holds the all-time record of 727 points. In 2009 it looked as if they had "
-        "settled into being the group everyone respects and nobody puts first; Thornquill took the year "
-        "with twice their points. February changed the mood. Bright Weathervane is a four-minute intro "
-        "that Ulmix built in the two weeks before the Vintermo Cabin Party, around pictures Fenette had "
-        "been saving since the autumn. It won the party and then the month: 96 sheets named it, more "
-        "than any other release. Thesik wrote its music and, in the same month, a whole music disk.",
-        "\"We are seven people in four towns now,\" says Zepter, who keeps them organised. \"Vintermo "
-        "was the first time in a year that all of us sat in one room. You can hear it in the music.\""),
-}
+PROFILES = {"Saltmirror": (saltmirror_story, saltmirror_quote)}
 
 
 def chapter4_block(f, g, best_rows):
@@ -406,7 +464,7 @@ def chapter4_block(f, g, best_rows):
     if mine:
         best = f.ranked(mine)[0]
         bi, bp = f.best_month(name)
-        out += wrap("%d releases, %d points. Best: %s (%s, %d points). Best month: %s with %d points." %
+        out += wrap("Releases: %d, points: %d. Best: %s (%s, %d points). Best month: %s with %d points." %
                     (len(mine), pts, best["title"], short_month(best["issue"]), best["points"],
                      short_month(bi), bp), "R1")
     t = Table([("Month", 6, "<"), ("Dem", 3, ">"), ("Int", 3, ">"), ("Mus", 3, ">"), ("Too", 3, ">"),
@@ -430,7 +488,8 @@ def chapter4_block(f, g, best_rows):
     out.append(t.sep())
     totals = [("11", "Total")]
     for k in ["demo", "intro", "music", "tool", "game", "mag"]:
-        totals.append(("11", str(sum(1 for p in mine if p["type"] == k))))
+        n = sum(1 for p in mine if p["type"] == k)
+        totals.append(("11", str(n)) if n else ("31", "\u00b7"))
     totals += [("11", str(len(mine))), ("11", str(pts)), ("11", "", " " * 16)]
     out.append(t.row(totals))
     out += [t.bottom()]
@@ -482,20 +541,34 @@ def chapter5(f):
     year = chart_year(f)
     iss = issues_of_year(year)
     prods = f.ranked([p for p in f.prods if p["issue"] in iss])
-    t = production_table()
+    top5 = prods[:5]
+    lead = prods[0]["group"]
+    theirs = [p for p in top5 if p["group"] == lead]
+    rival = next(p for p in top5 if p["group"] != lead)
+    k = prods.index(rival)
+    level = prods[k - 1]
+    ties = [r for r in range(1, 10) if prods[r]["points"] == prods[r - 1]["points"]]
+    require(len(theirs) == 4 and prods[0]["issue"] == prods[1]["issue"] and prods[1]["group"] == lead,
+            "one group holds four of the top five and the first two came out together")
+    require(level["group"] == lead and level["points"] == rival["points"] and ties == [k],
+            "the one tie of the top ten, between the outsider and the leader")
+    month_pts = sum(p["points"] for p in f.releases(lead, prods[0]["issue"]))
     out = [blank()] + heading("THE YEAR %d: TOP PRODUCTIONS" % year) + [blank()]
-    out += wrap("%d productions were released in %d and voted on in the month they came out. "
-                "These are the highest scores of the year; the rank is the year's, not the month's." %
-                (len(prods), year))
+    out += wrap("%s's year shows at the top of this table as plainly as in the group race: %s of the top "
+                "five are theirs, and %s and %s came out in the same month, %s, when the group took %d "
+                "points. Only %s's %s broke the run, level with %s on %d points and placed below it on "
+                "votes, %d to %d: the one tie in the year's top ten that rule 5.3 had to settle. In all, "
+                "%d productions were charted in %d; the rank here is the year's, not the month's." %
+                (lead, num(len(theirs)), prods[0]["title"], prods[1]["title"], month_name(prods[0]["issue"]),
+                 month_pts, rival["group"], rival["title"], level["title"], rival["points"], level["votes"],
+                 rival["votes"], len(prods), year))
+    t = production_table()
     out += [blank(), t.top(), t.header(), t.sep()]
     top = prods[0]["points"]
-    n = LENGTHS[5] - len(out) - 5
+    n = LENGTHS[5] - len(out) - 3
     for r, p in enumerate(prods[:n], 1):
         out.append(production_row(t, r, p, top))
-    out += [t.bottom(), blank()]
-    out.append(line(0, "M1", " Top of the year: ", "Q1", "%s by %s (%s)." %
-                    (prods[0]["title"], prods[0]["group"], month_name(prods[0]["issue"]))))
-    out += [blank(), rainbow()]
+    out += [t.bottom(), blank(), rainbow()]
     return fit(out, LENGTHS[5], "chapter 5")
 
 
@@ -503,14 +576,28 @@ def chapter6(f):
     year = chart_year(f)
     iss = issues_of_year(year)
     t = Table([("Month", 9, "<"), ("Rel", 3, ">"), ("Grp", 3, ">"), ("Sheets", 6, ">"), ("Points", 6, ">"),
-               ("", 29, "<")])
-    out = [blank()] + heading("THE YEAR %d MONTH BY MONTH" % year) + [blank()]
+               ("Points, against the most", 29, "<")])
     total = [p for p in f.prods if p["issue"] in iss]
-    last = [p for p in f.prods if month_of(p["issue"])[1] == year - 1]
-    out += wrap("%d releases from %d groups in %d, against %d the year before. The bar shows the "
-                "points given that month." % (len(total), len({p["group"] for p in total}), year, len(last)))
-    out += [blank(), t.top(), t.header(), t.sep()]
     per = {m: [p for p in f.prods if p["issue"] == m] for m in iss}
+    low = min(iss, key=lambda m: f.sheets[m])
+    high = max(iss, key=lambda m: f.sheets[m])
+    busiest = max(iss, key=lambda m: len(per[m]))
+    back = next(m for m in iss if m > low and f.sheets[m] > f.sheets[low - 1])
+    xmas = [p for p in per[high] if p["party"] == "Xmas09"]
+    for y in (year - 1, year):
+        require(month_of(min(issues_of_year(y), key=lambda m: f.sheets[m]))[0] in ("June", "July", "August")
+                and month_of(max(issues_of_year(y), key=lambda m: f.sheets[m]))[0] == "December",
+                "a summer low and a December high, this year and last")
+    require(f.sheets[high] == max(f.sheets.values()) and busiest == high and xmas,
+            "December the biggest month ever, and the busiest of the year, Xmas09 games included")
+    out = [blank()] + heading("THE YEAR %d MONTH BY MONTH" % year) + [blank()]
+    out += wrap("Sheets grew through %d with one dip, as they did the year before: %s brought %d, the fewest of the "
+                "year, while half the scene was away, and %s came back with %d. %s, the party month, "
+                "brought %d sheets, more than we have ever counted, and %d releases, %s of them games "
+                "from the Xmas09 competition." %
+                (year, month_of(low)[0], f.sheets[low], month_of(back)[0], f.sheets[back], month_of(high)[0],
+                 f.sheets[high], len(per[high]), num(len(xmas))))
+    out += [blank(), t.top(), t.header(), t.sep()]
     top = max(sum(p["points"] for p in v) for v in per.values())
     for m in iss:
         ps = per[m]
@@ -525,10 +612,12 @@ def chapter6(f):
     out += [t.bottom(), blank(), line(0, HEAD, " RELEASES BY TYPE")]
     counts = [(k, sum(1 for p in total if p["type"] == k)) for k in ["demo", "intro", "music", "game", "tool", "mag"]]
     top = max(c for _, c in counts)
-    for k, c in counts:
-        filled, track = bar(c, top, 40)
-        out.append(line(0, TYPE_CODE[k], " %-12s" % TYPE_PLURAL[k], "21", "%4d  " % c,
-                        TYPE_CODE[k], filled, TRACK, track))
+    for row in (counts[0:2], counts[2:4], counts[4:6]):
+        parts = []
+        for k, c in row:
+            filled, track = bar(c, top, 18)
+            parts += [TYPE_CODE[k], " %-12s" % TYPE_PLURAL[k], "21", "%4d  " % c, TYPE_CODE[k], filled, TRACK, track + " "]
+        out.append(line(0, *parts).rstrip())
     out += [blank(), rainbow()]
     return fit(out, LENGTHS[6], "chapter 6")
 
@@ -538,15 +627,36 @@ def chapter7(f):
     iss = issues_of_year(year)
     ranking = f.group_points(iss)
     name, pts = ranking[0]
-    out = [blank()] + heading("GROUP OF THE YEAR %d: %s" % (year, name.upper())) + [blank()]
-    n_rel = len([p for p in f.prods if p["group"] == name and p["issue"] in iss])
+    second = ranking[1]
+    sep = iss[8]
+    at_sep = f.group_points(iss[:9])
+    oct_, nov = iss[9], iss[10]
+    oct_pts = sum(p["points"] for p in f.releases(name, oct_))
+    nov_pts = sum(p["points"] for p in f.releases(name, nov))
+    record = max(sum(p["points"] for p in f.releases(g, m)) for g in f.groups for m in range(1, f.issue + 1))
+    oct_best = f.ranked(f.releases(name, oct_))[:2]
+    nov_best = f.ranked(f.releases(name, nov))[0]
     gm = sum(1 for m in iss if f.group_points([m])[0][0] == name)
-    out += wrap("%s released %d productions in %d and earned %d points, %d more than %s, and was "
-                "Group Of The Month %d times that year." % (name, n_rel, year, pts, pts - ranking[1][1],
-                                                           ranking[1][0], gm), "Q1")
+    organiser = next(m["handle"] for m in f.groups[name]["members"] if m["role"] == "organising")
+    require(at_sep[0][0] == second[0] and [g for g, _ in at_sep].index(name) == 2,
+            "the runner-up led after September, the winner third")
+    require(f.group_points(iss[:11])[0][0] == name and nov_pts == record, "a record November put them ahead")
+    out = [blank()] + heading("GROUP OF THE YEAR %d: %s" % (year, name.upper())) + [blank()]
+    out += wrap("Until the autumn, %d belonged to %s. After %s they led with %d points, %d ahead of "
+                "%s and %d ahead of %s. Then %s had the autumn of their lives: %s and %s in %s, %d points, "
+                "and in %s %d, the best month any group has had in these pages, with %s at its head. "
+                "They ended on %d points, %d ahead of %s, and Group Of The Month %s times. \"We stopped "
+                "going to parties to win and went to finish things,\" says %s. \"It turned out to be the "
+                "same thing.\"" %
+                (year, second[0], month_of(sep)[0], at_sep[0][1], at_sep[0][1] - at_sep[1][1], at_sep[1][0],
+                 at_sep[0][1] - at_sep[2][1], name, name, oct_best[0]["title"], oct_best[1]["title"],
+                 month_of(oct_)[0], oct_pts, month_of(nov)[0], nov_pts, nov_best["title"], pts,
+                 pts - second[1], second[0], num(gm), organiser))
     out += [blank()]
     top = ranking[0][1]
-    for r, (g, p) in enumerate(ranking[:LENGTHS[7] - len(out) - 2], 1):
+    rows = LENGTHS[7] - len(out) - 2
+    require(rows >= 6, "room for the year's top six at least")
+    for r, (g, p) in enumerate(ranking[:rows], 1):
         filled, track = bar(p, top, 36)
         out.append(line(0, "41" if r == 1 else "E1", " %2d " % r, "T1", "%-20s" % g, "21", "%6d  " % p,
                         "41" if r == 1 else "F1", filled, TRACK, track))
@@ -560,11 +670,17 @@ def chapter8(f):
                ("", 6, "<")])
     out = [blank(), blank()] + blocklogo.lines("ALL TIME", ("A1", "B1", "C1"))
     out += heading("THE ALL-TIME CHART") + [blank()]
-    out += wrap("Every production since issue 1 (%s), ranked by the points it took in its month. "
+    out += wrap("Every production since issue 1 (%s), ranked by the points it took in its month: "
                 "%d productions and %d voting sheets so far." % (month_name(1), len(prods), sum(f.sheets.values())))
     out += [blank()]
-    tail = []
-    for k in ["demo", "intro", "music", "game", "tool", "mag"]:
+    # The biggest months by points given, with the production that topped each.
+    big = sorted(range(1, f.issue + 1), key=lambda m: (-sum(p["points"] for p in f.month(m)), m))[:8]
+    tail = [rainbow(), line(0, HEAD, " THE BIGGEST MONTHS")]
+    for r, m in enumerate(big, 1):
+        ps = f.month(m)
+        tail.append(line(0, "E1", " %2d  " % r, "S1", "%-15s" % month_name(m), "21", "%5d points  " % sum(p["points"] for p in ps),
+                         "31", "%3d sheets  " % f.sheets[m], "Q1", "top: %s" % ps[0]["title"]))
+    for k in ["intro", "music", "game", "tool", "mag"]:
         best = f.ranked([p for p in f.prods if p["type"] == k])[:8]
         tail += [rainbow(), line(0, TYPE_CODE[k], " BEST " + TYPE_PLURAL[k].upper() + " OF ALL TIME")]
         for r, p in enumerate(best, 1):
@@ -594,8 +710,13 @@ def chapter9(f):
     for m in range(1, f.issue + 1):
         gotm[f.group_points([m])[0][0]] = gotm.get(f.group_points([m])[0][0], 0) + 1
     out = [blank()] + heading("ALL-TIME GROUP TABLE") + [blank()]
-    out += wrap("All %d groups that ever reached the charts, by all-time points. GotM counts the "
-                "months a group was Group Of The Month." % len(order))
+    leader = order[0]["name"]
+    led = [m for m in range(1, f.issue + 1)
+           if sorted(f.groups, key=lambda g: -sum(p["points"] for p in f.prods if p["group"] == g and p["issue"] <= m))[0] == leader]
+    since = next(m for m in led if all(k in led for k in range(m, f.issue + 1)))
+    margin = sum(p["points"] for p in f.releases(leader)) - sum(p["points"] for p in f.releases(order[1]["name"]))
+    out += wrap("%s have led since %s and are %d points clear of %s. GotM counts the months a group "
+                "was Group Of The Month." % (leader, month_name(since), margin, order[1]["name"]))
     out += [blank(), t.top(), t.header(), t.sep()]
     top = sum(p["points"] for p in f.releases(order[0]["name"]))
     for r, g in enumerate(order, 1):
@@ -622,8 +743,9 @@ def chapter9(f):
         out.append(t2.row([("S1", str(y)), ("21", str(nm)), ("21", str(nr)), ("21", str(ng)), ("31", str(ns)),
                            ("21", str(npts)), ("O1", filled, track)]))
     out += [t2.bottom(), blank()]
-    out += wrap("%d and %d are part years: issue 1 covered %s, and %d has had %d issues so far." %
-                (years[0], years[-1], month_name(1), years[-1], len(issues_of_year(years[-1]))), "U1")
+    out += wrap("The first and last rows are part years: the charts began with %s, and %d has had %s "
+                "issues so far. Best debut counts that first month too." %
+                (month_name(1), years[-1], num(len(issues_of_year(years[-1])))), "U1")
     out += [blank(), rainbow(), line(0, HEAD, " RECORDS")]
     rec = []
     best = f.ranked(f.prods)[0]
@@ -637,7 +759,7 @@ def chapter9(f):
     rec.append(("Best group month", "%s, %d points in %s" % (gm[0], gm[2], month_name(gm[1]))))
     busy = max(((g, m, len(f.releases(g, m))) for g in f.groups for m in range(1, f.issue + 1)),
                key=lambda x: (x[2], -x[1]))
-    rec.append(("Busiest group month", "%s, %d releases in %s" % (busy[0], busy[2], month_name(busy[1]))))
+    rec.append(("Busiest group month", "%s, %s releases in %s" % (busy[0], num(busy[2]), month_name(busy[1]))))
     full = max(range(1, f.issue + 1), key=lambda m: (len(f.month(m)), -m))
     rec.append(("Busiest month", "%s, %d releases" % (month_name(full), len(f.month(full)))))
     streak = {}
@@ -655,12 +777,13 @@ def chapter9(f):
     rec.append(("Most releases", "%s, %d since %s" % (prolific, len(f.releases(prolific)),
                                                         short_month(f.groups[prolific]["founded"]))))
     champ = max(gotm, key=lambda g: (gotm[g], g))
-    rec.append(("Most months on top", "%s, Group Of The Month %d times" % (champ, gotm[champ])))
-    # Groups of the first month had no earlier issue to debut against.
-    debuts = [min(f.releases(g), key=lambda p: (p["issue"], -p["points"])) for g in f.groups if f.releases(g)]
-    debut = max((p for p in debuts if p["issue"] > 1), key=lambda p: (p["points"], -p["issue"]))
+    rec.append(("Most months on top", "%s, Group Of The Month %s times" % (champ, num(gotm[champ]))))
+    # A group's debut is its best production of its first charted month; issue 1 counts too.
+    debuts = [f.ranked([p for p in f.releases(g) if p["issue"] == f.groups[g]["founded"]])[0]
+              for g in f.groups if f.releases(g)]
+    debut = max(debuts, key=lambda p: (p["points"], -p["issue"]))
     rec.append(("Best debut", "%s by %s, %d points (%s)" % (debut["title"], debut["group"],
-                                                                  debut["points"], short_month(debut["issue"]))))
+                                                                   debut["points"], short_month(debut["issue"]))))
     for k, v in rec:
         out.append(line(0, "N1", " %-24s" % k, "Q1", v))
     out += [blank(), rainbow()]
@@ -683,16 +806,16 @@ def world_md(f):
            "Issue %d covers %s. Issue 1 covered %s. %d voting sheets this month, %d in all." %
            (i, month_name(i), month_name(1), f.sheets[i], sum(f.sheets.values())), "",
            "## This month", "",
-           "- Group of the month: %s (%d points), then %s (%d), %s (%d)." % (gm[0] + gm[1] + gm[2]),
+           "- Group Of The Month: %s (%d points), then %s (%d), %s (%d)." % (gm[0] + gm[1] + gm[2]),
            "- Number one: \"%s\" by %s, %d points from %d sheets." % (prods[0]["title"], prods[0]["group"],
                                                                    prods[0]["points"], prods[0]["votes"]),
            "- Top five: " + "; ".join("\"%s\" (%s, %d)" % (p["title"], p["group"], p["points"]) for p in prods[:5]) + ".",
            "- Releases: %d from %d groups." % (len(prods), len({p["group"] for p in prods})),
-           "- Party of the month: %s in %s, %d visitors." % (big["name"], big["place"], big["visitors"]),
+           "- Party Of The Month: %s in %s, %d visitors." % (big["name"], big["place"], big["visitors"]),
            "- Xmas09 game competition (online, %s): %d entries, best \"%s\" by %s (%d points)." % (
                month_name(xmas[0]["issue"]), len(xmas), xmas[0]["title"], xmas[0]["group"], xmas[0]["points"]),
            "", "## The year %d" % year, "",
-           "- Group of the year: %s (%d points), then %s (%d), %s (%d)." % (gy[0] + gy[1] + gy[2]),
+           "- Group Of The Year: %s (%d points), then %s (%d), %s (%d)." % (gy[0] + gy[1] + gy[2]),
            "- All-time number one: \"%s\" by %s (%s, %d points)." % (at[0]["title"], at[0]["group"],
                                                                     month_name(at[0]["issue"]), at[0]["points"]),
            "", "## Groups (by all-time points)", ""]
@@ -710,8 +833,9 @@ def world_md(f):
             "- Program: code by HALVERGOST, SID replay routine by QUENDARILLOX; skins by Tamsk (Grunge) "
             "and Iridell (Carbon); text font and pointer by Ninefold.",
             "- Music: the twelve SID tunes and four modules named in content/credits.h.",
-            "- Voting: sheets close on the 7th of the next month, 24:00 Vessmark time; February 2010 had "
-            "407 valid sheets and 11 set aside (9 named a production twice, 2 from one address).",
+            "- Voting: sheets close on the 7th of the next month, 24:00 Vessmark time; %s had %d valid "
+            "sheets, and the desk set aside 11 more (9 named a production twice, 2 from one address)." %
+            (month_name(i), f.sheets[i]),
             "- Readers with letters in issue 40: Pendrake (Oxlund), Wexter (Vashtrel Collective), "
             "Moth-in-a-Jar (Pellbridge), Brackwater (Tollvik), Sennet (Brenmouth).",
             "- ISO (instrument and sample offerings) and DOX (tutorials, tool manuals): proposed chart "
@@ -720,6 +844,16 @@ def world_md(f):
 
 
 def main():
+    out_root = ROOT
+    if len(sys.argv) == 3 and sys.argv[1] == "--out":
+        out_root = sys.argv[2]
+    elif len(sys.argv) != 1:
+        print("usage: make_charts.py [--out DIR]")
+        return 2
+    text_dir = os.path.join(out_root, "content", "data", "text")
+    chart_dir = os.path.join(out_root, "content", "data", "charts")
+    os.makedirs(text_dir, exist_ok=True)
+    os.makedirs(chart_dir, exist_ok=True)
     with open(WORLD, encoding="utf-8") as fh:
         f = Figures(json.load(fh))
     chapters = [None, chapter1, chapter2, chapter3, chapter4, chapter5, chapter6, chapter7, chapter8, chapter9]
@@ -729,9 +863,9 @@ def main():
         if len(lines) != LENGTHS[c]:
             print("chapter %d: %d lines, wants %d" % (c, len(lines), LENGTHS[c]))
             bad = True
-        with open(os.path.join(TEXT_DIR, "chapter%02d.txt" % c), "w", encoding="utf-8") as fh:
+        with open(os.path.join(text_dir, "chapter%02d.txt" % c), "w", encoding="utf-8") as fh:
             fh.write("\n".join(lines) + "\n")
-    with open(os.path.join(ROOT, "content", "data", "charts", "WORLD.md"), "w", encoding="utf-8") as fh:
+    with open(os.path.join(chart_dir, "WORLD.md"), "w", encoding="utf-8") as fh:
         fh.write(world_md(f))
     return 1 if bad else 0
 

@@ -78,7 +78,10 @@ struct Section {
     std::vector<Chord> chords;
     std::vector<std::string> drums, bass, harm, lead;
     std::map<std::string, int> voices;  // overrides of the song's voice instruments
-    int echoDelay = 0, echoVolume = 0;
+    int echoDelay = 0, echoVolume = 0, echoPan = -1;
+    int speed = 0, bpm = 0;  // set at the first row when non-zero
+    int gain = -1;           // global volume 0..64 from the first row, -1: goes on
+    int transpose = 0;       // semitones on the lead and its echo
     int swingLong = 0, swingShort = 0;  // alternate row speeds (long, short) for a shuffle
     std::vector<std::pair<int, std::string>> extra;  // "row ch effect param" lines
 };
@@ -89,7 +92,7 @@ struct Song {
     std::map<char, Drum> drums;
     std::map<std::string, std::vector<std::string>> bars, phrases;
     std::map<std::string, int> voices;   // bass, major, minor, arp, lead
-    std::map<std::string, int> settings{{"basslow", 46}, {"harmlow", 53}, {"arpvol", 40}, {"padvol", 48}, {"softvol", 30}};
+    std::map<std::string, int> settings{{"basslow", 46}, {"harmlow", 53}, {"arpvol", 40}, {"padvol", 48}, {"softvol", 30}, {"bar", 16}};
     std::map<std::string, Section> sections;
     std::vector<std::string> order;
 };
@@ -132,7 +135,19 @@ Song ReadSong(const std::string& path) {
             else if (k == "bass") s.bass.assign(t.begin() + 1, t.end());
             else if (k == "harm") s.harm.assign(t.begin() + 1, t.end());
             else if (k == "lead") s.lead.assign(t.begin() + 1, t.end());
-            else if (k == "echo") s.echoDelay = std::atoi(t.at(1).c_str()), s.echoVolume = std::atoi(t.at(2).c_str());
+            else if (k == "echo") {
+                s.echoDelay = std::atoi(t.at(1).c_str()), s.echoVolume = std::atoi(t.at(2).c_str());
+                if (t.size() > 3) s.echoPan = std::atoi(t[3].c_str());
+            } else if (k == "tempo") {
+                s.speed = std::atoi(t.at(1).c_str()), s.bpm = std::atoi(t.at(2).c_str());
+                // F below 32 sets the speed, from 32 on the BPM.
+                if (s.speed < 1 || s.speed > 31 || s.bpm < 32 || s.bpm > 255) Fail(n, "tempo SPEED(1..31) BPM(32..255)");
+            }
+            else if (k == "gain") {
+                s.gain = std::atoi(t.at(1).c_str());
+                if (s.gain < 0 || s.gain > 64) Fail(n, "gain 0..64");
+            }
+            else if (k == "transpose") s.transpose = std::atoi(t.at(1).c_str());
             else if (k == "voice") s.voices[t.at(1)] = std::atoi(t.at(2).c_str());
             else if (k == "fx") s.extra.emplace_back(n, Rest(text, "fx"));
             else if (k == "swing") s.swingLong = std::atoi(t.at(1).c_str()), s.swingShort = std::atoi(t.at(2).c_str());
@@ -145,6 +160,7 @@ Song ReadSong(const std::string& path) {
             const int number = std::atoi(t.at(1).c_str());
             if (number < 1 || number > 31) Fail(n, "instrument number 1..31");
             int root = 49, octaves = 0, top = 83, volume = 64, pan = 128, fadeout = -1;
+            Voicing voicing;
             for (std::size_t i = 3; i < t.size(); ++i) {
                 const std::string key = t[i].substr(0, t[i].find('=')), value = t[i].substr(t[i].find('=') + 1);
                 if (key == "root") root = ParseNote(value);
@@ -153,10 +169,17 @@ Song ReadSong(const std::string& path) {
                 else if (key == "vol") volume = std::atoi(value.c_str());
                 else if (key == "pan") pan = std::atoi(value.c_str());
                 else if (key == "fade") fadeout = std::atoi(value.c_str());
+                else if (key == "pitch") voicing.pitch = std::atof(value.c_str());
+                else if (key == "decay") voicing.decay = std::atof(value.c_str());
+                else if (key == "tone") voicing.tone = std::atof(value.c_str());
+                else if (key == "drive") voicing.drive = std::atof(value.c_str());
+                else if (key == "width") voicing.width = std::atof(value.c_str());
+                else if (key == "detune") voicing.detune = std::atof(value.c_str());
+                else if (key == "seed") voicing.seed = static_cast<unsigned>(std::atoi(value.c_str()));
                 else Fail(n, "unknown option " + key);
             }
             XmInstrument ins;
-            if (!SynthesiseInstrument(t.at(2), root, octaves, top, &ins)) Fail(n, "unknown preset " + t[2]);
+            if (!SynthesiseInstrument(t.at(2), root, octaves, top, voicing, &ins)) Fail(n, "unknown preset " + t[2]);
             for (XmSample& sm : ins.samples) sm.volume = volume, sm.panning = pan;
             if (fadeout >= 0) ins.fadeout = fadeout;
             song.instruments[number] = ins;
@@ -172,6 +195,7 @@ Song ReadSong(const std::string& path) {
             song.voices[t.at(1)] = std::atoi(t.at(2).c_str());
         } else if (k == "set") {
             song.settings[t.at(1)] = std::atoi(t.at(2).c_str());
+            if (t[1] == "bar" && song.settings["bar"] < 1) Fail(n, "a bar has at least one row");
         } else if (k == "section") {
             open = &song.sections[t.at(1)];
             open->line = n;
@@ -205,6 +229,7 @@ public:
         if (s_.harm.empty()) At(0, 2).note = 97;
         if (s_.lead.empty()) At(0, 3).note = 97;
         Swing();
+        Tempo();
         Extra();
         return pattern_;
     }
@@ -227,16 +252,17 @@ private:
     // The bar pattern for each bar: one name for all bars or one per bar; "-" is an empty bar.
     std::vector<std::string> RowTokens(const std::vector<std::string>& names) const {
         std::vector<std::string> rows;
-        const int bars = s_.rows / 16;
+        const int barRows = Setting("bar");
+        const int bars = s_.rows / barRows;
         for (int b = 0; b < bars && !names.empty(); ++b) {
             const std::string& name = names.size() == 1 ? names[0] : names[std::min<std::size_t>(b, names.size() - 1)];
             if (name == "-") {
-                rows.insert(rows.end(), 16, ".");
+                rows.insert(rows.end(), barRows, ".");
                 continue;
             }
             auto i = song_.bars.find(name);
             if (i == song_.bars.end()) Fail(s_.line, "no bar " + name);
-            if (i->second.size() != 16) Fail(s_.line, "bar " + name + " is not 16 rows");
+            if (static_cast<int>(i->second.size()) != barRows) Fail(s_.line, "bar " + name + " is not " + std::to_string(barRows) + " rows");
             rows.insert(rows.end(), i->second.begin(), i->second.end());
         }
         rows.resize(s_.rows, ".");
@@ -308,7 +334,7 @@ private:
             const int root = PlaceAbove(c.pitchClass, Setting("harmlow"));
             cell.note = static_cast<std::uint8_t>(root);
             if (t == "P" || t == "p") {
-                cell.instrument = static_cast<std::uint8_t>(Voice(c.minor ? "minor" : "major"));
+                cell.instrument = static_cast<std::uint8_t>(Voice(PadRole(c)));
                 cell.volume = Volume(t == "P" ? Setting("padvol") : Setting("softvol"));
                 arpParam = -1;
             } else if (t == "A" || t == "a" || t == "B") {
@@ -316,7 +342,7 @@ private:
                 cell.instrument = static_cast<std::uint8_t>(Voice("arp"));
                 cell.volume = Volume(t == "a" ? Setting("softvol") : Setting("arpvol"));
                 const int third = c.minor ? 3 : 4;
-                const int top = t == "B" ? (c.seventh ? 10 : 12) : 7;
+                const int top = t == "B" ? (c.majorSeventh ? 11 : c.seventh ? 10 : 12) : 7;
                 arpParam = third << 4 | top;
                 cell.effect = 0;
                 cell.param = static_cast<std::uint8_t>(arpParam);
@@ -356,8 +382,10 @@ private:
             } else if (t == "-") {
                 // tie: the note before goes on
             } else {
-                const int n = ParseNote(t);
-                if (!n) Fail(s_.line, "bad note " + token);
+                const int written = ParseNote(t);
+                if (!written) Fail(s_.line, "bad note " + token);
+                const int n = written + s_.transpose;
+                if (n < 1 || n > 96) Fail(s_.line, "note " + token + " transposed out of range");
                 cell.note = static_cast<std::uint8_t>(n);
                 if (!slide) cell.instrument = static_cast<std::uint8_t>(Voice("lead"));
                 if (slide) cell.effect = 3, cell.param = 0x04;  // about one row from note to note
@@ -388,6 +416,8 @@ private:
                     e.instrument = static_cast<std::uint8_t>(Voice("lead"));
                     e.volume = Volume(s_.echoVolume);
                     e.effect = e.param = 0;
+                    // Panned apart from the lead, the echo widens the mix.
+                    if (s_.echoPan >= 0) e.effect = 8, e.param = static_cast<std::uint8_t>(s_.echoPan);
                 }
                 At(r + s_.echoDelay, 2) = e;
             }
@@ -402,6 +432,30 @@ private:
             c.effect = 0xF;
             c.param = static_cast<std::uint8_t>(r % 2 == 0 ? s_.swingLong : s_.swingShort);
         }
+    }
+
+    // Minor-seventh chords get a pad of four notes when the song has one.
+    std::string PadRole(const Chord& c) const {
+        if (c.minor && c.seventh && (s_.voices.count("m7") || song_.voices.count("m7"))) return "m7";
+        return c.minor ? "minor" : "major";
+    }
+
+    // Speed, BPM and global volume at the first row, each in the first free effect column.
+    void Tempo() {
+        auto put = [this](std::uint8_t effect, int param) {
+            for (int ch = 0; ch < 4; ++ch) {
+                XmCell& c = At(0, ch);
+                if (c.effect == 0 && c.param == 0) {
+                    c.effect = effect;
+                    c.param = static_cast<std::uint8_t>(param);
+                    return;
+                }
+            }
+            Fail(s_.line, "section " + name_ + " has no free effect column at its first row");
+        };
+        if (s_.speed > 0 && s_.swingLong <= 0) put(0xF, s_.speed);
+        if (s_.bpm > 0) put(0xF, s_.bpm);
+        if (s_.gain >= 0) put(0x10, s_.gain);  // G: global volume
     }
 
     void Extra() {
@@ -432,14 +486,21 @@ int main(int argc, char** argv) {
     XmModule m;
     m.name = song.title;
     std::map<std::string, int> patternOf;
-    for (const std::string& name : song.order) {
+    // NAME@G plays section NAME at global volume G: the same music louder or softer later on.
+    for (const std::string& entry : song.order) {
+        const std::string name = entry.substr(0, entry.find('@'));
         auto s = song.sections.find(name);
         if (s == song.sections.end()) Fail(0, "order names no section " + name);
-        if (!patternOf.count(name)) {
-            patternOf[name] = static_cast<int>(m.patterns.size());
-            m.patterns.push_back(PatternBuilder(song, s->second, name).Build());
+        if (!patternOf.count(entry)) {
+            Section section = s->second;
+            if (entry != name) {
+                section.gain = std::atoi(entry.substr(name.size() + 1).c_str());
+                if (section.gain < 0 || section.gain > 64) Fail(section.line, "gain 0..64 in " + entry);
+            }
+            patternOf[entry] = static_cast<int>(m.patterns.size());
+            m.patterns.push_back(PatternBuilder(song, section, entry).Build());
         }
-        m.orders.push_back(static_cast<std::uint8_t>(patternOf[name]));
+        m.orders.push_back(static_cast<std::uint8_t>(patternOf[entry]));
     }
     // 31 instrument slots; the empty ones carry the credit, as trackers show instrument names.
     const std::vector<std::string> credit = {song.title, "composed by", song.composer, "for the", "VARNHOLTQUILLMERE", "issue 40"};

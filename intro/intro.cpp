@@ -1,7 +1,7 @@
 // The intro's start-up and the order of the drawing steps of one intro frame.
-#include "content/credits.h"
-#include "intro/effects.h"
 #include "intro/intro.h"
+
+#include "content/credits.h"
 
 void BuildIntroTexts() {
     const std::string stars(23, '*');

@@ -1,11 +1,11 @@
-// The row of 40 note-driven bars in the magazine screen's header.
+#include "magazine/analyser.h"
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "display/frame.h"
-#include "intro/effects.h"
-#include "intro/intro.h"
-#include "magazine/magazine.h"
+#include "magazine/skins.h"
 #include "music/module_player.h"
 
 double spectrumBars[kSpectrumBarCount];
@@ -45,9 +45,8 @@ void HitSpectrumNote(std::uint16_t cell) {
 }
 
 void DrawSpectrumBars(int skin) {
-    const bool carbon = skin == 2;
-    const std::uint32_t* ramp = spectrumRamps[carbon ? 1 : 0];
-    const int shift = carbon ? 2 : 0;
+    const std::uint32_t* ramp = spectrumRamps[SkinSlot(skin)];
+    const int shift = skin == 2 ? 2 : 0;  // Carbon's header sits two rows lower
     int x = kFirstX;
     for (double& bar : spectrumBars) {
         if (bar < kTopLimit) bar = kTopLimit;
@@ -58,7 +57,7 @@ void DrawSpectrumBars(int skin) {
     }
 }
 
-void UpdateAndDrawSpectrum() {
-    for (std::int32_t ch = 0; ch < moduleChannelCount; ++ch) HitSpectrumNote(ModuleNoteAt(ch));
-    DrawSpectrumBars(activeSkin);
+void UpdateAndDrawSpectrum(int skin) {
+    for (std::int32_t ch = 0; ch < ModuleChannels(); ++ch) HitSpectrumNote(ModuleNoteAt(ch));
+    DrawSpectrumBars(skin);
 }

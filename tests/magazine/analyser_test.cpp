@@ -1,14 +1,10 @@
 // The spectrum analyser, driven through its note seam instead of a playing module.
-#include "intro_fixture.h"
+#include "magazine_fixture.h"
 
+namespace magtest {
 namespace {
-class Spectrum : public IntroTest {
+class Spectrum : public MagazineTest {
 protected:
-    void SetUp() override {
-        IntroTest::SetUp();
-        FillSpectrumRamps();
-        SetUpSpectrum();
-    }
     // Sets every bar to `v`.
     static void AllBars(double v) {
         for (double& b : spectrumBars) b = v;
@@ -16,11 +12,10 @@ protected:
     static bool BandUntouched() {
         for (int y = 125; y < 155; ++y)
             for (int x = 150; x < 645; ++x)
-                if (Pixel(x, y) != kSentinel) return false;
+                if (Pixel(x, y) != kBackground) return false;
         return true;
     }
 };
-}  // namespace
 
 TEST_F(Spectrum, NotesLiftTheirBarAndItsNeighbours) {
     struct Case {
@@ -53,7 +48,7 @@ TEST_F(Spectrum, BarsAtRestDrawNothing) {
     EXPECT_TRUE(BandUntouched());
 
     // Without a module there are no channels: the bars only fall back.
-    UpdateAndDrawSpectrum();
+    UpdateAndDrawSpectrum(1);
     EXPECT_TRUE(BandUntouched());
 }
 
@@ -62,10 +57,10 @@ TEST_F(Spectrum, SingleHitShowsTheBaseRowForOneFrame) {
     HitSpectrumNote(55);  // bar 10
     DrawSpectrumBars(1);
     for (int x = 158 + 120; x <= 168 + 120; ++x) EXPECT_EQ(Pixel(x, 147), 0x221111u) << x;
-    EXPECT_EQ(Pixel(157 + 120, 147), kSentinel);  // the gaps between bars
-    EXPECT_EQ(Pixel(169 + 120, 147), kSentinel);
-    EXPECT_EQ(Pixel(170, 146), kSentinel);
-    FillSentinel();
+    EXPECT_EQ(Pixel(157 + 120, 147), kBackground);  // the gaps between bars
+    EXPECT_EQ(Pixel(169 + 120, 147), kBackground);
+    EXPECT_EQ(Pixel(170, 146), kBackground);
+    FillFrame(kBackground);
     DrawSpectrumBars(1);
     EXPECT_TRUE(BandUntouched());
 }
@@ -79,16 +74,19 @@ TEST_F(Spectrum, HeldNoteTopsOutAtRow133OnEitherSkin) {
         SetUpSpectrum();
         for (int frame = 0; frame < 40; ++frame) {
             HitSpectrumNote(46);
-            FillSentinel();
+            FillFrame(kBackground);
             DrawSpectrumBars(c.skin);
         }
         EXPECT_EQ(spectrumBars[1], 133);
         const int x = 158 + 12;
-        EXPECT_EQ(Pixel(x, 132 + c.shift), kSentinel) << "skin " << c.skin;
+        EXPECT_EQ(Pixel(x, 132 + c.shift), kBackground) << "skin " << c.skin;
         EXPECT_EQ(Pixel(x, 133 + c.shift), 0x000000u);
         EXPECT_EQ(Pixel(x, 134 + c.shift), 0x000000u);
         EXPECT_EQ(Pixel(x, 135 + c.shift), c.row135);
         EXPECT_EQ(Pixel(x, 147 + c.shift), c.row147);
-        EXPECT_EQ(Pixel(x, 148 + c.shift), kSentinel);
+        EXPECT_EQ(Pixel(x, 148 + c.shift), kBackground);
     }
 }
+
+}  // namespace
+}  // namespace magtest
