@@ -7,6 +7,7 @@
 #include "content/chapter_view.h"
 #include "content/content_table.h"
 #include "content/program_state.h"
+#include "content/integer_block.h"
 #include "display/display.h"
 #include "display/frame.h"
 #include "display/input.h"

@@ -30,10 +30,3 @@ inline Blob ModuleImage(int k) {
     return (k >= 1 && k <= 4) ? EmbeddedAsset(static_cast<AssetId>(static_cast<int>(AssetId::Module1) + k - 1))
                               : Blob{nullptr, 0};
 }
-
-// The integer block: 121 pointer codes, then 10 × 6 Grunge button values, then 10 × 4 Carbon ones,
-// read front to back through one read position.
-inline constexpr int kIntegerBlockSize = 221;
-void ResetIntegerBlock();
-int ReadInteger();            // the next integer; 0 once the block is used up
-int IntegerBlockReadCount();  // integers read since the last reset

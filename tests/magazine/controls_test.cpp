@@ -5,6 +5,7 @@
 #include "content/assets.h"
 #include "content/content_table.h"
 #include "content/credits.h"
+#include "content/integer_block.h"
 #include "magazine_fixture.h"
 #include "music/module_player.h"
 #include "music/note_table.h"
