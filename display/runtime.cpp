@@ -53,6 +53,16 @@ void SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void SleepUntil(double time) {
+    if (virtualClock) {
+        AdvanceVirtualClock(time - virtualNow);
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    std::this_thread::sleep_until(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(time))));
+}
+
 double Random01() {
     randomState = randomState * 1103515245u + 12345u;
     const std::uint32_t k = (randomState >> 16) & 0x7FFFu;
@@ -70,8 +80,6 @@ void UseVirtualClock(bool on) {
     virtualNow = 1000.0;
     virtualSamplesDone = static_cast<std::int64_t>(std::floor(virtualNow * kAudioRate));
 }
-
-bool VirtualClockActive() { return virtualClock; }
 
 void AdvanceVirtualClock(double seconds) {
     if (!virtualClock || seconds <= 0) return;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <thread>
 
+#include "display/audio_output.h"
 #include "display/runtime.h"
 #include "music/module_player.h"
 #include "music/sdl_output.h"
@@ -37,7 +38,7 @@ void FillBlock(void*, Uint8* stream, int bytes) {
 void ReportNoDevice(const char* why) {
     if (reportedNoDevice) return;
     reportedNoDevice = true;
-    std::fprintf(stderr, "varnholtquillmere: no audio device for the module music (%s); playing silent\n", why);
+    ReportNoAudioDevice(why);
 }
 
 bool OpenSdl() {
