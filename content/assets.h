@@ -8,6 +8,7 @@ struct Blob {
 };
 
 // Order matches the asset list in content/CMakeLists.txt.
+// clang-format off
 enum class AssetId : int {
     SidTune1, SidTune2, SidTune3, SidTune4, SidTune5, SidTune6,
     SidTune7, SidTune8, SidTune9, SidTune10, SidTune11, SidTune12,
@@ -18,6 +19,7 @@ enum class AssetId : int {
     TextFontStrip, TextFontPalette,
     Count
 };
+// clang-format on
 
 Blob EmbeddedAsset(AssetId id);
 

@@ -27,6 +27,7 @@ struct KeyName {
     const char* name;
     int code;
 };
+// clang-format off
 const KeyName kKeyNames[] = {
     {"Escape", kKeyEscape}, {"PageUp", kKeyPageUp}, {"PageDown", kKeyPageDown}, {"End", kKeyEnd},
     {"Home", kKeyHome},     {"Up", kKeyUp},         {"Down", kKeyDown},         {"F1", 112},
@@ -34,6 +35,7 @@ const KeyName kKeyNames[] = {
     {"F6", 117},            {"F7", 118},            {"F8", 119},                {"F9", 120},
     {"F10", 121},           {"F11", 122},           {"F12", 123},
 };
+// clang-format on
 
 void ApplyDueEvents() {
     const double now = CurrentTime() - sessionStart;
