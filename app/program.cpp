@@ -7,6 +7,7 @@
 #include "content/chapter_view.h"
 #include "content/content_table.h"
 #include "content/program_state.h"
+#include "content/integer_block.h"
 #include "display/display.h"
 #include "display/frame.h"
 #include "display/input.h"
@@ -36,7 +37,6 @@ void BuildStartUpState() {
     ResetWheelReadings();
     ReadButtonTable();
     SetUpSpectrum();
-    InitModulePlayer();
 }
 
 namespace {
@@ -57,9 +57,14 @@ void WaitPhase() {
     DisplayUpdate(frameBuffer);
 }
 
+// A wait that a close request cuts short, to within a hundredth of a second.
+void WaitUnlessClosing(int ms) {
+    for (int left = ms; left > 0 && !DisplayCloseRequested(); left -= 10) SleepMs(left < 10 ? left : 10);
+}
+
 void PrepareIntroPhase() {
     PlaceStars();
-    SleepMs(150);
+    WaitUnlessClosing(150);
     NoiseBands(10);
     NoiseBands(10);
     NoiseBands(2);
@@ -69,7 +74,7 @@ void PrepareIntroPhase() {
     currentTune = static_cast<int>(std::floor(r * 12)) + 1;
     if (currentTune < 1) currentTune = 1;
     if (currentTune > 12) currentTune = 12;
-    SelectSidTune(currentTune);
+    if (!DisplayCloseRequested()) SelectSidTune(currentTune);  // no tune starts on the way out
 }
 
 void IntroPhase() {
@@ -94,8 +99,8 @@ void ChangeToMagazine() {
     StopSidTune();
     const int bands[6] = {10, 10, 2, 10, 2, 2};
     for (int h : bands) NoiseBands(h);
-    SleepMs(10);
-    PlayModule(1);
+    WaitUnlessClosing(10);
+    if (!DisplayCloseRequested()) PlayModule(1);
     ClearFrameBuffer();
     BuildBackgrounds(0, 0, 799, 599, 0, 0);
 }

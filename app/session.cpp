@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "app/program.h"
@@ -9,6 +10,8 @@
 #include "display/null_display.h"
 #include "display/runtime.h"
 #include "music/module_player.h"
+#include "music/sdl_output.h"
+#include "music/virtual_output.h"
 #include "sid/sdl_output.h"
 #include "sid/virtual_output.h"
 
@@ -22,6 +25,51 @@ void SaveFrame(const std::string& name, const std::uint32_t* pixels, int w, int 
     if (WritePng(saveDir + "/" + name + ".png", pixels, w, h)) ++saved;
     else saveFailed = true;
 }
+
+// audio.wav is written as the session runs, so a long run holds none of its sound; the two
+// sizes in the header are filled in when it ends.
+constexpr int kChannels = 2;
+std::FILE* wav = nullptr;
+std::int64_t audioFrames = 0;
+bool wavFailed = false;
+std::vector<unsigned char> wavBytes;
+
+void PutLe(unsigned char* at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+void WriteWavHeader(std::int64_t frames) {
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * kChannels * 2);
+    unsigned char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    PutLe(h + 4, 36 + dataBytes, 4);
+    PutLe(h + 16, 16, 4);
+    PutLe(h + 20, 1, 2);  // PCM
+    PutLe(h + 22, kChannels, 2);
+    PutLe(h + 24, kAudioRate, 4);
+    PutLe(h + 28, kAudioRate * kChannels * 2, 4);
+    PutLe(h + 32, kChannels * 2, 2);
+    PutLe(h + 34, 16, 2);
+    h[36] = 'd', h[37] = 'a', h[38] = 't', h[39] = 'a';
+    PutLe(h + 40, dataBytes, 4);
+    if (std::fseek(wav, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, wav) != sizeof h) wavFailed = true;
+}
+
+void StreamAudio(const std::int16_t* samples, int frames) {
+    audioFrames += frames;
+    if (!wav) return;
+    wavBytes.resize(static_cast<std::size_t>(frames) * kChannels * 2);
+    for (std::size_t i = 0; i < wavBytes.size() / 2; ++i)
+        PutLe(&wavBytes[i * 2], static_cast<std::uint16_t>(samples[i]), 2);
+    if (std::fwrite(wavBytes.data(), 1, wavBytes.size(), wav) != wavBytes.size()) wavFailed = true;
+}
+
+bool CloseWav() {
+    if (!wav) return true;
+    WriteWavHeader(audioFrames);
+    const bool closed = std::fclose(wav) == 0;
+    wav = nullptr;
+    return closed && !wavFailed;
+}
 }  // namespace
 
 bool RunSession(const std::string& script, const std::string& outDir, SessionResult* result, std::string* error,
@@ -31,11 +79,22 @@ bool RunSession(const std::string& script, const std::string& outDir, SessionRes
     saveDir = outDir;
     saved = 0;
     saveFailed = false;
+    audioFrames = 0;
+    wavFailed = false;
+    const std::string wavPath = outDir + "/audio.wav";
+    if (!outDir.empty()) {
+        wav = std::fopen(wavPath.c_str(), "wb");
+        if (!wav) {
+            if (error) *error = "cannot write " + wavPath;
+            return false;
+        }
+        WriteWavHeader(0);
+    }
 
     UseVirtualClock(true);
     ResetRandom();
     ResetInput();
-    SetVirtualAudioRecording(true);
+    SetVirtualAudioSink(StreamAudio);
     SelectDisplayBackend(&NullDisplayBackend());
     ConfigureNullDisplay(events, options);
     SetNullDisplayFrameSaver(SaveFrame);
@@ -50,13 +109,11 @@ bool RunSession(const std::string& script, const std::string& outDir, SessionRes
     result->exitCode = RunProgram();
     result->framesPresented = NullDisplayFramesPresented();
     result->framesSaved = saved;
+    result->audioSeconds = static_cast<double>(audioFrames) / kAudioRate;
 
-    std::int64_t frames = 0;
-    const std::int16_t* audio = VirtualAudioRecording(&frames);
-    result->audioSeconds = static_cast<double>(frames) / kAudioRate;
     bool ok = true;
-    if (!outDir.empty() && !WriteWav(outDir + "/audio.wav", audio, frames, 2, kAudioRate)) {
-        if (error) *error = "cannot write " + outDir + "/audio.wav";
+    if (!CloseWav()) {
+        if (error) *error = "cannot write " + wavPath;
         ok = false;
     }
     if (saveFailed) {
@@ -64,7 +121,7 @@ bool RunSession(const std::string& script, const std::string& outDir, SessionRes
         ok = false;
     }
     SetNullDisplayFrameSaver(nullptr);
-    SetVirtualAudioRecording(false);
+    SetVirtualAudioSink(nullptr);
     UseVirtualClock(false);
     return ok;
 }

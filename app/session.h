@@ -15,7 +15,8 @@ struct SessionResult {
 enum class SessionAudio { Virtual, Device };
 
 // Runs the program with input from `script` (the format is in the README). Saved frames go to
-// outDir/NAME.png and the audio to outDir/audio.wav; an empty outDir writes nothing. Returns
-// false with a reason when the script cannot be parsed or a file cannot be written.
+// outDir/NAME.png and the audio to outDir/audio.wav as it plays; an empty outDir writes and keeps
+// nothing. Returns false with a reason when the script cannot be parsed or a file cannot be
+// written.
 bool RunSession(const std::string& script, const std::string& outDir, SessionResult* result, std::string* error,
                 const NullDisplayOptions& options = NullDisplayOptions{}, SessionAudio audio = SessionAudio::Virtual);

@@ -10,6 +10,7 @@
 #include "display/runtime.h"
 #include "magazine/magazine.h"
 #include "music/module_player.h"
+#include "music/virtual_output.h"
 
 namespace {
 void PrepareMagazine() {
@@ -45,7 +46,7 @@ static void BM_MagazineFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["lines"] = chapterView.lineCount;
-    state.counters["channels"] = moduleChannelCount;
+    state.counters["channels"] = ModuleChannels();
     EndMagazine();
 }
 BENCHMARK(BM_MagazineFrame);

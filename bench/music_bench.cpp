@@ -3,11 +3,11 @@
 
 #include "display/runtime.h"
 #include "music/module_player.h"
+#include "music/virtual_output.h"
 
 static void BM_MixModule_OneSecond(benchmark::State& state) {
     UseVirtualClock(true);
     UseVirtualAudioForModules();
-    InitModulePlayer();
     PlayModule(static_cast<int>(state.range(0)));
     for (auto _ : state) AdvanceVirtualClock(1.0);
     ModuleStop();

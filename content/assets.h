@@ -8,6 +8,7 @@ struct Blob {
 };
 
 // Order matches the asset list in content/CMakeLists.txt.
+// clang-format off
 enum class AssetId : int {
     SidTune1, SidTune2, SidTune3, SidTune4, SidTune5, SidTune6,
     SidTune7, SidTune8, SidTune9, SidTune10, SidTune11, SidTune12,
@@ -18,6 +19,7 @@ enum class AssetId : int {
     TextFontStrip, TextFontPalette,
     Count
 };
+// clang-format on
 
 Blob EmbeddedAsset(AssetId id);
 
@@ -30,10 +32,3 @@ inline Blob ModuleImage(int k) {
     return (k >= 1 && k <= 4) ? EmbeddedAsset(static_cast<AssetId>(static_cast<int>(AssetId::Module1) + k - 1))
                               : Blob{nullptr, 0};
 }
-
-// The integer block: 121 pointer codes, then 10 × 6 Grunge button values, then 10 × 4 Carbon ones,
-// read front to back through one read position.
-inline constexpr int kIntegerBlockSize = 221;
-void ResetIntegerBlock();
-int ReadInteger();            // the next integer; 0 once the block is used up
-int IntegerBlockReadCount();  // integers read since the last reset

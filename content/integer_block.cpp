@@ -1,4 +1,4 @@
-#include "content/assets.h"
+#include "content/integer_block.h"
 
 namespace {
 // clang-format off

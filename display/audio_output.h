@@ -5,3 +5,7 @@ struct AudioOutput {
     bool (*open)();   // start pulling; false when no device could be opened
     void (*close)();  // stop pulling; no pull runs once it returns
 };
+
+// Says on stderr, once per run, that no audio device opened and the program runs silent. Both
+// players' devices call it, so a machine without sound gets one line, not one per player.
+void ReportNoAudioDevice(const char* why);

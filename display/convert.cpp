@@ -1,6 +1,7 @@
 #include "display/convert.h"
 
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -219,4 +220,62 @@ RowConverter SelectRowConverter(std::uint32_t bits, std::uint32_t r, std::uint32
     for (const Entry& e : kTable)
         if (e.bits == bits && e.r == r && e.g == g && e.b == b) return e.converter;
     return nullptr;
+}
+
+namespace {
+// One row, each pixel `scale` times, from a row already in the surface's format.
+void WidenRow(const std::uint8_t* in, std::uint8_t* out, int count, int scale, int bytesPerPixel) {
+#if defined(__SSE2__)
+    if (bytesPerPixel == 4 && scale == 2) {
+        // The common case (screens up to 1600 × 1200): four pixels to eight per step.
+        int x = 0;
+        for (; x + 4 <= count; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * x), _mm_unpacklo_epi32(v, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * x + 16), _mm_unpackhi_epi32(v, v));
+        }
+        for (; x < count; ++x) {
+            std::memcpy(out + 8 * x, in + 4 * x, 4);
+            std::memcpy(out + 8 * x + 4, in + 4 * x, 4);
+        }
+        return;
+    }
+#endif
+    if (bytesPerPixel == 4) {
+        for (int x = 0; x < count; ++x) {
+            std::uint32_t v;
+            std::memcpy(&v, in + 4 * x, 4);
+            for (int j = 0; j < scale; ++j) std::memcpy(out + 4 * (x * scale + j), &v, 4);
+        }
+        return;
+    }
+    for (int x = 0; x < count; ++x)
+        for (int j = 0; j < scale; ++j)
+            std::memcpy(out + (x * scale + j) * bytesPerPixel, in + x * bytesPerPixel, bytesPerPixel);
+}
+}  // namespace
+
+void ConvertFrameScaled(const std::uint32_t* frame, int width, int height, RowConverter converter, SurfaceRows to,
+                        int scale) {
+    // Copy32 leaves the words as they are, so its rows are widened straight from the frame.
+    std::vector<std::uint8_t> converted;
+    if (scale > 1 && converter != Copy32) converted.resize(static_cast<std::size_t>(width) * to.bytesPerPixel);
+    std::uint8_t* row = to.first;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * scale * to.bytesPerPixel;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* source = frame + static_cast<std::size_t>(y) * width;
+        if (scale <= 1) {
+            converter(source, row, width);
+            row += to.pitch;
+            continue;
+        }
+        const std::uint8_t* in = reinterpret_cast<const std::uint8_t*>(source);
+        if (!converted.empty()) {
+            converter(source, converted.data(), width);
+            in = converted.data();
+        }
+        WidenRow(in, row, width, scale, to.bytesPerPixel);
+        for (int j = 1; j < scale; ++j) std::memcpy(row + static_cast<std::size_t>(j) * to.pitch, row, rowBytes);
+        row += static_cast<std::size_t>(to.pitch) * scale;
+    }
 }

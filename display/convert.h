@@ -30,3 +30,16 @@ void To565Swapped(const std::uint32_t* s, void* d, std::int32_t n);
 void To555(const std::uint32_t* s, void* d, std::int32_t n);
 void To555Swapped(const std::uint32_t* s, void* d, std::int32_t n);
 }  // namespace scalar
+
+// Where converted rows go: the first row's first byte, the bytes from one row to the next, and
+// the size of one pixel in the converter's format.
+struct SurfaceRows {
+    std::uint8_t* first;
+    int pitch;
+    int bytesPerPixel;
+};
+
+// Converts a width × height frame into the surface with each pixel enlarged to a scale × scale
+// block (nearest neighbour by a whole factor); scale 1 converts row by row.
+void ConvertFrameScaled(const std::uint32_t* frame, int width, int height, RowConverter converter, SurfaceRows to,
+                        int scale);

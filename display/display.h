@@ -7,7 +7,12 @@
 void DisplaySetup(std::uint8_t ask, const char* text, std::int32_t windowed, std::uint8_t frameless);
 void DisplayAllowClose(std::uint8_t flag);
 std::int32_t DisplayOpen(const char* title, std::int32_t width, std::int32_t height);  // 1 ok, 0 failed
-std::int32_t DisplayUpdate(const std::uint32_t* pixels);  // pumps events, presents; 0 if dropped
+// One program frame: pumps events, presents the frame, and returns when the frame's time is up, so
+// that the program runs 60 frames per second of the clock whatever the display's refresh rate.
+// A frame that is late is not presented (that catches up on a slower display); while the window
+// is hidden or minimised it waits for events instead and returns when the window is back or a
+// close was requested. Returns 0 when the frame could not be presented.
+std::int32_t DisplayUpdate(const std::uint32_t* pixels);
 void DisplayClose();
 void HideSystemPointer();
 
@@ -23,15 +28,17 @@ struct DisplaySettings {
     std::uint8_t frameless;
     std::uint8_t closeAllowed;
 };
-const DisplaySettings& CurrentDisplaySettings();
 
 // A backend: the platform half of the operations above.
 struct DisplayBackend {
     // Opens the window; returns 1 or 0. On failure writes a one-line reason into `why`.
     std::int32_t (*open)(const char* title, int width, int height, const DisplaySettings& settings,
                          char* why, int whySize);
-    // Pumps pending events into the input state; then presents the frame if the window is shown.
-    std::int32_t (*update)(const std::uint32_t* pixels, int width, int height);
+    void (*pump)();                // pending events into the input state
+    bool (*shown)();               // false while the window is hidden or minimised
+    void (*wait)(double seconds);  // until an event arrives or the time is up
+    // Shows the frame; may wait for the display's retrace. 0 when the frame was dropped.
+    std::int32_t (*present)(const std::uint32_t* pixels, int width, int height);
     void (*close)();
     void (*hidePointer)();
 };

@@ -36,4 +36,10 @@ void InputMouseMove(int x, int y);     // frame pixels; stored as unsigned 16-bi
 void InputMouseButton(bool down);
 void InputWheelStep(int direction);    // one step per event: negative backward, else forward
 void InputKey(int k, bool down);
+void InputReleaseAll();                // the button and every key up, as when the window loses focus
+// A pump's events go between these two. A release that comes in the same pump as its press is
+// held over to the next pump, so that the press still counts (freshly pressed, or the button
+// down) at the poll in between. Events outside a pump take effect at once.
+void InputPumpBegin();
+void InputPumpEnd();
 void ResetInput();                     // all zero, as at program start

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -20,11 +21,13 @@ std::vector<std::uint32_t> lastFrame(kFramePixels, 0);
 long framesPresented = 0;
 double sessionStart = 0;
 std::vector<std::string> pendingSaves;
+bool shown = true;
 
 struct KeyName {
     const char* name;
     int code;
 };
+// clang-format off
 const KeyName kKeyNames[] = {
     {"Escape", kKeyEscape}, {"PageUp", kKeyPageUp}, {"PageDown", kKeyPageDown}, {"End", kKeyEnd},
     {"Home", kKeyHome},     {"Up", kKeyUp},         {"Down", kKeyDown},         {"F1", 112},
@@ -32,6 +35,7 @@ const KeyName kKeyNames[] = {
     {"F6", 117},            {"F7", 118},            {"F8", 119},                {"F9", 120},
     {"F10", 121},           {"F11", 122},           {"F12", 123},
 };
+// clang-format on
 
 void ApplyDueEvents() {
     const double now = CurrentTime() - sessionStart;
@@ -58,30 +62,45 @@ std::int32_t NullOpen(const char*, int, int, const DisplaySettings&, char* why, 
     sessionStart = CurrentTime();
     nextEvent = 0;
     framesPresented = 0;
+    shown = true;
     pendingSaves.clear();
     std::fill(lastFrame.begin(), lastFrame.end(), 0u);
     // Keys and buttons already held when the window opens count from the start.
+    InputPumpBegin();
     ApplyDueEvents();
+    InputPumpEnd();
     return 1;
 }
 
-std::int32_t NullUpdate(const std::uint32_t* pixels, int width, int height) {
+void NullPump() {
     if (pumpHook) pumpHook(framesPresented);
     ApplyDueEvents();
+}
+
+bool NullShown() { return shown; }
+
+void NullWait(double seconds) { AdvanceVirtualClock(seconds); }
+
+std::int32_t NullPresent(const std::uint32_t* pixels, int width, int height) {
     const int n = std::min(width * height, kFramePixels);
     std::memcpy(lastFrame.data(), pixels, static_cast<std::size_t>(n) * 4);
     ++framesPresented;
     for (const std::string& name : pendingSaves)
         if (frameSaver) frameSaver(name, lastFrame.data(), kFrameWidth, kFrameHeight);
     pendingSaves.clear();
-    AdvanceVirtualClock(options.refreshSeconds);
+    if (options.refreshSeconds > 0) {
+        // Waiting for the retrace: the next one strictly after now on the display's own grid.
+        const double r = options.refreshSeconds;
+        const double since = CurrentTime() - sessionStart;
+        AdvanceVirtualClock((std::floor(since / r + 1e-9) + 1) * r - since);
+    }
     return 1;
 }
 
 void NullClose() {}
 void NullHidePointer() {}
 
-const DisplayBackend kNullBackend = {NullOpen, NullUpdate, NullClose, NullHidePointer};
+const DisplayBackend kNullBackend = {NullOpen, NullPump, NullShown, NullWait, NullPresent, NullClose, NullHidePointer};
 }  // namespace
 
 const DisplayBackend& NullDisplayBackend() { return kNullBackend; }
@@ -97,6 +116,7 @@ void ConfigureNullDisplay(const std::vector<ScriptEvent>& events, const NullDisp
 
 void SetNullDisplayFrameSaver(FrameSaver saver) { frameSaver = saver; }
 void SetNullDisplayPumpHook(PumpHook hook) { pumpHook = hook; }
+void SetNullDisplayShown(bool on) { shown = on; }
 const std::uint32_t* NullDisplayLastFrame() { return lastFrame.data(); }
 long NullDisplayFramesPresented() { return framesPresented; }
 double NullDisplaySessionTime() { return CurrentTime() - sessionStart; }

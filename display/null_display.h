@@ -1,7 +1,7 @@
 #pragma once
 // The null display backend: presents nothing, keeps the last presented frame and takes its input
-// from a script of timed events on the virtual clock. Each presented frame advances the virtual
-// clock by one refresh period, as waiting for the retrace would.
+// from a script of timed events on the virtual clock. Presenting waits on the virtual clock for
+// the next retrace of a display of the given refresh period, as vsync would.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +25,7 @@ int KeyCodeFromName(const std::string& name);  // -1 when unknown
 const DisplayBackend& NullDisplayBackend();
 
 struct NullDisplayOptions {
-    double refreshSeconds = 1.0 / 60.0;
+    double refreshSeconds = 1.0 / 60.0;  // 0: no vsync, presenting takes no time
     bool failOpen = false;  // DisplayOpen returns 0, as with no screen
 };
 // Installs the script and options and rewinds the session clock to the time of the next open.
@@ -33,8 +33,9 @@ void ConfigureNullDisplay(const std::vector<ScriptEvent>& events, const NullDisp
 
 using FrameSaver = void (*)(const std::string& name, const std::uint32_t* pixels, int width, int height);
 void SetNullDisplayFrameSaver(FrameSaver saver);
-using PumpHook = void (*)(long frameIndex);  // called at the start of every pump, before script events
+using PumpHook = void (*)(long frameIndex);  // called in every pump, before script events
 void SetNullDisplayPumpHook(PumpHook hook);
+void SetNullDisplayShown(bool shown);  // false: as if hidden or minimised; reset by each open
 
 const std::uint32_t* NullDisplayLastFrame();  // 800 × 600, all zero before the first frame
 long NullDisplayFramesPresented();

@@ -13,7 +13,9 @@ std::int64_t virtualSamplesDone = 0;
 VirtualAudioSource audioSources[kVirtualAudioSlots] = {};
 bool recording = false;
 std::vector<std::int16_t> recorded;
+VirtualAudioSink audioSink = nullptr;
 std::vector<std::int32_t> mixScratch;
+std::vector<std::int16_t> clipped;
 
 // 15-bit linear congruential generator; its unseeded sequence is the same in every run.
 std::uint32_t randomState = 0x50000u;
@@ -29,9 +31,12 @@ void PullVirtualAudio(std::int64_t until) {
         mixScratch.assign(static_cast<std::size_t>(frames) * 2, 0);
         for (VirtualAudioSource source : audioSources)
             if (source) source(mixScratch.data(), frames);
-        if (recording) {
-            for (std::int32_t v : mixScratch)
-                recorded.push_back(static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767)));
+        if (recording || audioSink) {
+            clipped.resize(mixScratch.size());
+            for (std::size_t i = 0; i < mixScratch.size(); ++i)
+                clipped[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(mixScratch[i], -32768, 32767));
+            if (recording) recorded.insert(recorded.end(), clipped.begin(), clipped.end());
+            if (audioSink) audioSink(clipped.data(), frames);
         }
         virtualSamplesDone += frames;
     }
@@ -46,6 +51,16 @@ void SleepMs(int ms) {
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void SleepUntil(double time) {
+    if (virtualClock) {
+        AdvanceVirtualClock(time - virtualNow);
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    std::this_thread::sleep_until(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(time))));
 }
 
 double Random01() {
@@ -66,8 +81,6 @@ void UseVirtualClock(bool on) {
     virtualSamplesDone = static_cast<std::int64_t>(std::floor(virtualNow * kAudioRate));
 }
 
-bool VirtualClockActive() { return virtualClock; }
-
 void AdvanceVirtualClock(double seconds) {
     if (!virtualClock || seconds <= 0) return;
     virtualNow += seconds;
@@ -82,6 +95,8 @@ void SetVirtualAudioRecording(bool on) {
     recording = on;
     recorded.clear();
 }
+
+void SetVirtualAudioSink(VirtualAudioSink sink) { audioSink = sink; }
 
 const std::int16_t* VirtualAudioRecording(std::int64_t* frames) {
     if (frames) *frames = static_cast<std::int64_t>(recorded.size() / 2);

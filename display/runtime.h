@@ -11,13 +11,13 @@ inline int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 double CurrentTime();    // seconds, arbitrary origin, sub-millisecond resolution
 void SleepMs(int ms);
+void SleepUntil(double time);  // until CurrentTime() reaches time, to a fraction of a millisecond
 double Random01();       // k / 32768 with k uniform in 0..32767
 void SeedRandom(double time);  // seeds from the time truncated to an integer
 void ResetRandom();      // back to the unseeded sequence of program start
 
 // --- Virtual clock ---
 void UseVirtualClock(bool on);
-bool VirtualClockActive();
 void AdvanceVirtualClock(double seconds);  // sleeps and the null display call this
 
 // Both players and every output play at one rate; a SID frame is one 50 Hz tick of it.
@@ -35,3 +35,7 @@ void SetVirtualAudioSource(int slot, VirtualAudioSource source);  // null remove
 // When recording, the mixed virtual audio is kept (clipped to 16 bits) for the session's WAV.
 void SetVirtualAudioRecording(bool on);
 const std::int16_t* VirtualAudioRecording(std::int64_t* frames);
+// Hands each mixed block, clipped as the recording is, to `sink` as it is made: a long run can
+// write its sound out instead of holding it. Null removes it.
+using VirtualAudioSink = void (*)(const std::int16_t* samples, int frames);
+void SetVirtualAudioSink(VirtualAudioSink sink);

@@ -3,58 +3,77 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "display/convert.h"
 #include "display/input.h"
+#include "display/scaling.h"
 
 namespace {
 struct SdlDisplay {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* frame = nullptr;   // streaming texture the rows are converted into
-    SDL_Texture* scaled = nullptr;  // integer pre-scale target, nearest neighbour
-    int scale = 1;
+    // Streaming texture the rows are converted into, enlarged by the plan's whole factor. The
+    // enlargement is done here rather than by a render pass: with software rendering an extra
+    // full-screen pass costs far more than replicating pixels on the way in.
+    SDL_Texture* frame = nullptr;
+    ScalePlan plan = {1, ScaleFilter::Nearest, 0, 0, 0, 0};
     RowConverter converter = nullptr;
+    int bytesPerPixel = 4;
     bool windowed = false;
+    bool frameless = false;
     bool shown = false;
     bool minimised = false;
     bool screenSaverWasOn = false;
-    bool closeAllowed = true;
+    bool buttonHeldOutside = false;  // down when the window opened, before it saw any button event
     int width = 0;
     int height = 0;
-    SDL_Rect dest = {};  // where the frame lands, in window coordinates
     float pixelRatio = 1;
 };
 SdlDisplay sdl;
+bool startInWindow = false;
+// Pumps left in which to look for the frame a window manager puts around the window: it is
+// known only some time after the window is shown, and the window must fit with it.
+int frameChecksLeft = 0;
+constexpr int kFrameChecks = 60;
 
 void Fail(char* why, int whySize, const char* what) {
     std::snprintf(why, static_cast<std::size_t>(whySize), "%s: %s", what, SDL_GetError());
 }
 
 void SdlClose();
-void Pump();
 
-// Where the frame goes on the renderer's output, aspect kept, centred, black around it.
+SDL_Texture* CreateFrameTexture(int scale) {
+    SDL_Texture* t = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                       sdl.width * scale, sdl.height * scale);
+    return t;
+}
+
+// Re-plans the scaling for the renderer's output size, which changes with the window.
 void LayOut() {
     int outW = 0, outH = 0, winW = 0, winH = 0;
     SDL_GetRendererOutputSize(sdl.renderer, &outW, &outH);
     SDL_GetWindowSize(sdl.window, &winW, &winH);
     sdl.pixelRatio = winW > 0 ? static_cast<float>(outW) / winW : 1.0f;
-    const double fit = std::min(static_cast<double>(outW) / sdl.width, static_cast<double>(outH) / sdl.height);
-    const int w = std::max(1, static_cast<int>(sdl.width * fit));
-    const int h = std::max(1, static_cast<int>(sdl.height * fit));
-    sdl.dest = {(outW - w) / 2, (outH - h) / 2, w, h};
-    const int k = std::max(1, static_cast<int>(fit));
-    if (k != sdl.scale || !sdl.scaled) {
-        if (sdl.scaled) SDL_DestroyTexture(sdl.scaled);
-        sdl.scale = k;
-        sdl.scaled = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                       sdl.width * k, sdl.height * k);
-        if (sdl.scaled) SDL_SetTextureScaleMode(sdl.scaled, SDL_ScaleModeLinear);
+    ScalePlan plan = PlanScaling(outW, outH, sdl.width, sdl.height);
+    if (plan.prescale != sdl.plan.prescale) {
+        SDL_Texture* t = CreateFrameTexture(plan.prescale);
+        if (!t) {
+            plan.prescale = 1;  // too large a texture for the renderer: smooth in one step
+            t = CreateFrameTexture(1);
+        }
+        if (t) {
+            SDL_DestroyTexture(sdl.frame);
+            sdl.frame = t;
+        } else {
+            plan.prescale = sdl.plan.prescale;  // keep the texture there is
+        }
     }
+    SDL_SetTextureScaleMode(sdl.frame, plan.filter == ScaleFilter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    sdl.plan = plan;
 }
 
 bool NoRealDisplay() {
@@ -65,13 +84,77 @@ bool NoRealDisplay() {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+SDL_Rect DesktopBounds() {
+    const int display = sdl.window ? std::max(0, SDL_GetWindowDisplayIndex(sdl.window)) : 0;
+    SDL_Rect r = {0, 0, sdl.width, sdl.height};
+    SDL_GetDisplayBounds(display, &r);
+    return r;
+}
+
+WindowSize WindowedSize() {
+    const int display = sdl.window ? std::max(0, SDL_GetWindowDisplayIndex(sdl.window)) : 0;
+    SDL_Rect usable = {0, 0, sdl.width, sdl.height};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = DesktopBounds();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (sdl.window && SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right) == 0) {
+        usable.w -= left + right;  // the frame the window manager adds must fit as well
+        usable.h -= top + bottom;
+    }
+    return PlanWindowSize(usable.w, usable.h, sdl.width, sdl.height);
+}
+
+void EnterWindow() {
+    SDL_SetWindowFullscreen(sdl.window, 0);
+    SDL_SetWindowBordered(sdl.window, sdl.frameless ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(sdl.window, SDL_TRUE);
+    const WindowSize size = WindowedSize();
+    SDL_SetWindowSize(sdl.window, size.w, size.h);
+    SDL_SetWindowPosition(sdl.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    sdl.windowed = true;
+    frameChecksLeft = kFrameChecks;
+}
+
+void FitWindowInItsFrame() {
+    if (!sdl.windowed || frameChecksLeft <= 0) return;
+    --frameChecksLeft;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right) != 0) return;
+    if (top + left + bottom + right == 0) return;
+    frameChecksLeft = 0;
+    const WindowSize size = WindowedSize();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    if (size.w < w || size.h < h) {
+        SDL_SetWindowSize(sdl.window, size.w, size.h);
+        SDL_SetWindowPosition(sdl.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+}
+
+void EnterFullScreen() {
+    frameChecksLeft = 0;
+    // Also sized and placed by hand: where no window manager honours the full-screen state, a
+    // borderless window the size of the desktop is full screen.
+    const SDL_Rect desktop = DesktopBounds();
+    SDL_SetWindowBordered(sdl.window, SDL_FALSE);
+    SDL_SetWindowPosition(sdl.window, desktop.x, desktop.y);
+    SDL_SetWindowSize(sdl.window, desktop.w, desktop.h);
+    SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    sdl.windowed = false;
+}
+
+void ToggleFullScreen() {
+    if (sdl.windowed) EnterFullScreen();
+    else EnterWindow();
+    LayOut();
+}
+
 std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySettings& settings, char* why,
                      int whySize) {
     sdl = SdlDisplay{};
     sdl.width = width;
     sdl.height = height;
-    sdl.windowed = settings.windowed != 0;
-    sdl.closeAllowed = settings.closeAllowed != 0;
+    sdl.windowed = settings.windowed != 0 || startInWindow;
+    sdl.frameless = settings.windowed != 0 && settings.frameless != 0 && !startInWindow;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Fail(why, whySize, "cannot start the video system");
         return 0;
@@ -82,52 +165,46 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;
     }
-    if (settings.ask == 1) {
-        const SDL_MessageBoxButtonData buttons[] = {
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 6, "Yes"},
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 7, "No"},
-        };
-        const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, nullptr, title, settings.questionText, 2, buttons,
-                                        nullptr};
-        int answer = 6;
-        SDL_ShowMessageBox(&box, &answer);
-        sdl.windowed = answer == 7;
-    }
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!sdl.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-    else if (settings.frameless) flags |= SDL_WINDOW_BORDERLESS;
-    // Full screen is a borderless window the size of the desktop; it is made that size from the
-    // start so that it also covers the screen where no window manager honours the full-screen state.
-    SDL_Rect where = {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), width, height};
-    if (!sdl.windowed && SDL_GetDisplayBounds(0, &where) != 0)
-        where = {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), width, height};
+    SDL_Rect where = DesktopBounds();
+    if (sdl.windowed) {
+        const WindowSize size = WindowedSize();
+        where = {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), size.w, size.h};
+        flags |= SDL_WINDOW_RESIZABLE;
+        if (sdl.frameless) flags |= SDL_WINDOW_BORDERLESS;
+    } else {
+        // Made the desktop's size from the start, so that it also covers the screen where no
+        // window manager honours the full-screen state.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    }
     sdl.window = SDL_CreateWindow(title, where.x, where.y, where.w, where.h, flags);
+    frameChecksLeft = sdl.windowed ? kFrameChecks : 0;
     if (!sdl.window) {
         Fail(why, whySize, "cannot create the window");
         SdlClose();
         return 0;
     }
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    // Vsync unless SDL_RENDER_VSYNC=0 in the environment says otherwise; the pacing holds either way.
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!sdl.renderer) {
         Fail(why, whySize, "cannot create a renderer");
         SdlClose();
         return 0;
     }
-    sdl.frame = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    sdl.frame = CreateFrameTexture(1);
     if (!sdl.frame) {
         Fail(why, whySize, "cannot create the frame texture");
         SdlClose();
         return 0;
     }
-    SDL_SetTextureScaleMode(sdl.frame, SDL_ScaleModeNearest);
     Uint32 format = 0;
     SDL_QueryTexture(sdl.frame, &format, nullptr, nullptr, nullptr);
     int bpp = 0;  // significant bits, not the stored size
     Uint32 r = 0, g = 0, b = 0, a = 0;
     SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a);
     // Bits per pixel as stored: 32 for the padded 24-bit formats, 16 for the 15-bit ones.
-    sdl.converter = SelectRowConverter(static_cast<std::uint32_t>(SDL_BYTESPERPIXEL(format) * 8), r, g, b);
+    sdl.bytesPerPixel = SDL_BYTESPERPIXEL(format);
+    sdl.converter = SelectRowConverter(static_cast<std::uint32_t>(sdl.bytesPerPixel * 8), r, g, b);
     if (!sdl.converter) {
         std::snprintf(why, static_cast<std::size_t>(whySize), "the screen's pixel format %s is not supported",
                       SDL_GetPixelFormatName(format));
@@ -140,7 +217,13 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
     sdl.minimised = (state & SDL_WINDOW_MINIMIZED) != 0;
     sdl.screenSaverWasOn = SDL_IsScreenSaverEnabled() == SDL_TRUE;
     SDL_DisableScreenSaver();
-    Pump();  // keys and buttons already held when the window opens count from the start
+    // X11 sends the window no event for a button pressed before it opened, nor for its release,
+    // so the button is read from the pointer's global state until the window sees one. A key held
+    // then is not reported at all: it counts from its next press.
+    if (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) {
+        InputMouseButton(true);
+        sdl.buttonHeldOutside = true;
+    }
     return 1;
 }
 
@@ -168,65 +251,57 @@ int KeyFromEvent(const SDL_KeyboardEvent& key) {
     return -1;
 }
 
-void CloseRequest() {
-    if (sdl.closeAllowed) {
-        SdlClose();
-        std::exit(0);
-    }
-    RequestDisplayClose();
+// F11 and Alt+Enter switch between window and full screen. F11 still reaches the program too,
+// which plays tune 11 with it in the intro, as the intro's text invites.
+bool IsFullScreenKey(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode s = key.keysym.scancode;
+    if (s == SDL_SCANCODE_F11) return true;
+    return (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
 }
 
 void MoveMouse(int wx, int wy) {
     // Window coordinates to frame pixels through the letterbox.
     const float px = wx * sdl.pixelRatio, py = wy * sdl.pixelRatio;
-    const int fx = static_cast<int>((px - sdl.dest.x) * sdl.width / sdl.dest.w);
-    const int fy = static_cast<int>((py - sdl.dest.y) * sdl.height / sdl.dest.h);
+    const int fx = static_cast<int>(std::floor((px - sdl.plan.x) * sdl.width / sdl.plan.w));
+    const int fy = static_cast<int>(std::floor((py - sdl.plan.y) * sdl.height / sdl.plan.h));
     InputMouseMove(std::clamp(fx, 0, sdl.width - 1), std::clamp(fy, 0, sdl.height - 1));
 }
 
-// A touchpad tap delivers the press and the release together. The program polls the button once
-// a frame, so a release that comes in the same pump as its press is held over to the next pump:
-// the tap reads as a press for one frame instead of vanishing.
-bool pressThisPump = false;
-bool releaseHeldOver = false;
-
-void Pump() {
-    if (releaseHeldOver) {
-        InputMouseButton(false);
-        releaseHeldOver = false;
+void OnWindowEvent(const SDL_WindowEvent& w) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_SHOWN: sdl.shown = true; break;
+        case SDL_WINDOWEVENT_HIDDEN: sdl.shown = false; break;
+        case SDL_WINDOWEVENT_MINIMIZED: sdl.minimised = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: sdl.minimised = false; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: LayOut(); break;
+        case SDL_WINDOWEVENT_CLOSE: RequestDisplayClose(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Releases happen elsewhere now; a button left down would start a drag on return.
+            InputReleaseAll();
+            sdl.buttonHeldOutside = false;
+            break;
+        default: break;
     }
-    pressThisPump = false;
+}
+
+void SdlPump() {
+    if (sdl.buttonHeldOutside && !(SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) {
+        InputMouseButton(false);
+        sdl.buttonHeldOutside = false;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: CloseRequest(); break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SHOWN: sdl.shown = true; break;
-                    case SDL_WINDOWEVENT_HIDDEN: sdl.shown = false; break;
-                    case SDL_WINDOWEVENT_MINIMIZED: sdl.minimised = true; break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED: sdl.minimised = false; break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: LayOut(); break;
-                    case SDL_WINDOWEVENT_CLOSE: CloseRequest(); break;
-                    default: break;
-                }
-                break;
+            case SDL_QUIT: RequestDisplayClose(); break;
+            case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
             case SDL_MOUSEMOTION: MoveMouse(e.motion.x, e.motion.y); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     MoveMouse(e.button.x, e.button.y);
-                    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                    if (down) {
-                        pressThisPump = true;
-                        releaseHeldOver = false;
-                        InputMouseButton(true);
-                    } else if (pressThisPump) {
-                        releaseHeldOver = true;
-                    } else {
-                        InputMouseButton(false);
-                    }
+                    InputMouseButton(e.type == SDL_MOUSEBUTTONDOWN);
+                    sdl.buttonHeldOutside = false;
                 }
                 break;
             case SDL_MOUSEWHEEL:
@@ -236,56 +311,42 @@ void Pump() {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (e.key.repeat) break;
+                if (IsFullScreenKey(e.key) && e.type == SDL_KEYDOWN) ToggleFullScreen();
                 const int k = KeyFromEvent(e.key);
-                if (k < 0) break;
-                InputKey(k, e.type == SDL_KEYDOWN);
-                if (k == kKeyEscape && e.type == SDL_KEYDOWN && sdl.closeAllowed) CloseRequest();
+                if (k >= 0) InputKey(k, e.type == SDL_KEYDOWN);
                 break;
             }
             default: break;
         }
     }
+    FitWindowInItsFrame();
 }
 
-std::int32_t SdlUpdate(const std::uint32_t* pixels, int width, int height) {
-    Pump();
-    if (!sdl.shown || sdl.minimised) {
-        if (sdl.windowed) SDL_Delay(1);
-        return 1;
-    }
+bool SdlShown() { return sdl.shown && !sdl.minimised; }
+
+void SdlWait(double seconds) { SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(seconds * 1000))); }
+
+std::int32_t SdlPresent(const std::uint32_t* pixels, int width, int height) {
     void* target = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(sdl.frame, nullptr, &target, &pitch) != 0) return 0;
-    auto* row = static_cast<std::uint8_t*>(target);
-    for (int y = 0; y < height; ++y) {
-        sdl.converter(pixels + static_cast<std::size_t>(y) * width, row, width);
-        row += pitch;
-    }
+    // Enlarged by nearest neighbour first, the pixel edges stay sharp in the smooth step.
+    ConvertFrameScaled(pixels, width, height, sdl.converter, {static_cast<std::uint8_t*>(target), pitch, sdl.bytesPerPixel},
+                       sdl.plan.prescale);
     SDL_UnlockTexture(sdl.frame);
+    const SDL_Rect dest = {sdl.plan.x, sdl.plan.y, sdl.plan.w, sdl.plan.h};
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-    if (sdl.scaled && (sdl.dest.w != width * sdl.scale || sdl.dest.h != height * sdl.scale)) {
-        // Crisp: integer nearest-neighbour enlargement first, then one smooth step to the final size.
-        SDL_SetRenderTarget(sdl.renderer, sdl.scaled);
-        SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, nullptr);
-        SDL_SetRenderTarget(sdl.renderer, nullptr);
-        SDL_RenderClear(sdl.renderer);
-        SDL_RenderCopy(sdl.renderer, sdl.scaled, nullptr, &sdl.dest);
-    } else {
-        SDL_RenderClear(sdl.renderer);
-        SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &sdl.dest);
-    }
+    SDL_RenderClear(sdl.renderer);
+    SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &dest);
     SDL_RenderPresent(sdl.renderer);
-    if (sdl.windowed) SDL_Delay(1);
     return 1;
 }
 
 void SdlClose() {
-    if (sdl.scaled) SDL_DestroyTexture(sdl.scaled);
     if (sdl.frame) SDL_DestroyTexture(sdl.frame);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     if (sdl.screenSaverWasOn) SDL_EnableScreenSaver();
-    sdl.scaled = nullptr;
     sdl.frame = nullptr;
     sdl.renderer = nullptr;
     sdl.window = nullptr;
@@ -295,7 +356,9 @@ void SdlClose() {
 
 void SdlHidePointer() { SDL_ShowCursor(SDL_DISABLE); }
 
-const DisplayBackend kSdlBackend = {SdlOpen, SdlUpdate, SdlClose, SdlHidePointer};
+const DisplayBackend kSdlBackend = {SdlOpen, SdlPump, SdlShown, SdlWait, SdlPresent, SdlClose, SdlHidePointer};
 }  // namespace
 
 const DisplayBackend& SdlDisplayBackend() { return kSdlBackend; }
+
+void SetSdlStartInWindow(bool on) { startInWindow = on; }

@@ -23,7 +23,8 @@ std::uint32_t RandomChannel() { return static_cast<std::uint32_t>(Nearest(Random
 void NoiseBands(int h) {
     if (h < 1) h = 1;  // a zero height would never leave the band loop
     const double deadline = CurrentTime() + 0.5;
-    do {
+    // At least one picture, unless a close request came: then the program is on its way out.
+    while (!DisplayCloseRequested()) {
         for (int y = 0; y <= 599; y += h) {
             const std::uint32_t r = RandomChannel();
             const std::uint32_t g = RandomChannel();
@@ -32,7 +33,8 @@ void NoiseBands(int h) {
         }
         DisplayUpdate(frameBuffer);
         SleepMs(1);
-    } while (CurrentTime() < deadline);
+        if (CurrentTime() >= deadline) break;
+    }
 }
 
 void IntroAfterPresent() {

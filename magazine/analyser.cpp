@@ -58,6 +58,6 @@ void DrawSpectrumBars(int skin) {
 }
 
 void UpdateAndDrawSpectrum(int skin) {
-    for (std::int32_t ch = 0; ch < moduleChannelCount; ++ch) HitSpectrumNote(ModuleNoteAt(ch));
+    for (std::int32_t ch = 0; ch < ModuleChannels(); ++ch) HitSpectrumNote(ModuleNoteAt(ch));
     DrawSpectrumBars(skin);
 }

@@ -7,6 +7,7 @@
 #include "content/assets.h"
 #include "content/credits.h"
 #include "content/program_state.h"
+#include "content/integer_block.h"
 #include "display/input.h"
 #include "display/runtime.h"
 #include "magazine/page.h"

@@ -47,6 +47,7 @@ std::uint32_t VariantColour(std::uint32_t entry, int variant) {
     int r = Dim(static_cast<int>(entry >> 16 & 0xFF), step);
     int g = Dim(static_cast<int>(entry >> 8 & 0xFF), step);
     int b = Dim(static_cast<int>(entry & 0xFF), step);
+    // clang-format off
     switch (group) {
         case 0: break;                          // greys
         case 1: g = 0; b = 0; break;            // red
@@ -59,6 +60,7 @@ std::uint32_t VariantColour(std::uint32_t entry, int variant) {
         case 8: r = Times03(r); g = Times07(g); break;  // azure
         default: r = Times07(r); b = Times07(b); break;  // pale green
     }
+    // clang-format on
     return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
 }
 

@@ -1,6 +1,7 @@
 #include "magazine/pointer.h"
 
 #include "content/assets.h"
+#include "content/integer_block.h"
 #include "display/frame.h"
 
 std::uint8_t pointerHighlight = 1;

@@ -19,6 +19,13 @@
 std::uint32_t skinBackground[2][kFramePixels];
 int activeSkin = 1;
 
+namespace {
+// The text area's columns; the wipes blank all of them, in interleaved columns from both edges.
+constexpr int kTextAreaLeft = 20;
+constexpr int kTextAreaRight = 769;
+constexpr int kWipeWidth = kTextAreaRight - kTextAreaLeft;  // the step that covers every column
+}  // namespace
+
 int TextAreaBottom() { return activeSkin == 2 ? 570 : 569; }
 
 void BuildBackgrounds(int sx, int sy, int w, int h, int dx, int dy) {
@@ -74,12 +81,12 @@ void WipeStep(int i) {
     frameStartTime = CurrentTime();
     RedrawPage();
     const int bottom = TextAreaBottom();
-    const int last = i < 747 ? i : 747;  // the columns stay inside the text area
+    const int last = i < kWipeWidth ? i : kWipeWidth;  // the columns stay inside the text area
     for (int y = 192; y <= bottom; ++y) {
         std::uint32_t* row = frameBuffer + y * kFrameWidth;
         for (int k = 0; k <= last; k += 2) {
-            row[20 + k] = 0;
-            row[767 - k] = 0;
+            row[kTextAreaLeft + k] = 0;
+            row[kTextAreaRight - k] = 0;
         }
     }
     DisplayUpdate(frameBuffer);
@@ -87,10 +94,11 @@ void WipeStep(int i) {
     animationClock += (CurrentTime() - frameStartTime) * 250;
 }
 
+// A close request ends a wipe at the next step: the program is on its way out.
 void WipeOut() {
-    for (int i = 0; i < 747; i += 10) WipeStep(i);
+    for (int i = 0; i < kWipeWidth && !DisplayCloseRequested(); i += 10) WipeStep(i);
 }
 
 void WipeIn() {
-    for (int i = 747; i > 0; i -= 10) WipeStep(i);
+    for (int i = kWipeWidth; i > 0 && !DisplayCloseRequested(); i -= 10) WipeStep(i);
 }

@@ -22,10 +22,10 @@ void HandleSkinKeys();
 
 // One frame without input handling, scrollbar or pointer.
 void RedrawPage();
-// One wipe step: redraw, then black the columns 20 + k and 767 - k for even k up to i, and present.
+// One wipe step: redraw, then black the columns 20 + k and 769 - k for even k up to i, and present.
 void WipeStep(int i);
 void WipeOut();  // i = 0, 10, ..., 740
-void WipeIn();   // i = 747, 737, ..., 7
+void WipeIn();   // i = 749, 739, ..., 9; the first step covers the whole text area
 
 // Bottom row of the text area on the active skin (569 Grunge, 570 Carbon).
 int TextAreaBottom();

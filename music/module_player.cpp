@@ -9,19 +9,13 @@
 #include "content/assets.h"
 #include "display/runtime.h"
 #include "music/memory_file.h"
-#include "music/module_output.h"
 #include "music/note_table.h"
-
-std::int32_t moduleChannelCount = 0;
 
 namespace {
 xmp_context context = nullptr;
 bool loaded = false;
 bool playing = false;          // main thread only
-int channels = 0;
-NoteTable notes;               // read-only while playing
-std::int32_t moduleSizes[4] = {};
-bool sizesRecorded = false;
+NoteTable notes;               // read-only while playing; its channel count is the module's
 const ModuleOutput* output = nullptr;
 
 // The audible position, published by the mixing thread: order << 16 | row.
@@ -123,11 +117,17 @@ void MixModuleBlock(std::int16_t* out, int frames, int audibleLag) {
 }
 
 void CountModuleUnderrun() { underruns.fetch_add(1, std::memory_order_relaxed); }
+
+bool ModuleBlockLate(double askedAt, double mixedAt, int frames, double drainsAt) {
+    return mixedAt - askedAt > static_cast<double>(frames) / kAudioRate || askedAt > drainsAt;
+}
 long ModuleUnderruns() { return underruns.load(std::memory_order_relaxed); }
 
 bool ModuleLoad(const unsigned char* data, std::int32_t length) {
     ModuleFree();
-    if (!data || length <= 0) return false;
+    // The program plays only XM modules; libxmp's other loaders never see a byte, so a file
+    // crafted for one of them cannot reach its player.
+    if (!IsXmModule(data, length)) return false;
     if (!context && !(context = xmp_create_context())) return false;
     SetMemoryFileSource(data, length);
     const xmp_callbacks callbacks{ReadCallback, SeekCallback, TellCallback, CloseCallback};
@@ -140,8 +140,12 @@ bool ModuleLoad(const unsigned char* data, std::int32_t length) {
 
     xmp_module_info info;
     xmp_get_module_info(context, &info);
-    channels = static_cast<std::int16_t>(info.mod ? info.mod->chn : 0);
-    ReadNoteTable(data, length, &notes);
+    if (!info.mod || !ReadNoteTable(data, length, &notes) || notes.channels != info.mod->chn) {
+        // What libxmp plays and what the analyser reads must be the same channels.
+        xmp_release_module(context);
+        notes = NoteTable{};
+        return false;
+    }
     loaded = true;
     return true;
 }
@@ -172,19 +176,10 @@ void ModuleFree() {
     ModuleStop();
     if (loaded) xmp_release_module(context);
     loaded = false;
-    channels = 0;
     notes = NoteTable{};
 }
 
-std::int32_t ModuleChannels() { return loaded ? channels : 0; }
-
-std::int32_t ModuleOrder() {
-    return playing ? static_cast<std::int32_t>(audiblePosition.load(std::memory_order_relaxed) >> 16) : 0;
-}
-
-std::int32_t ModuleRow() {
-    return playing ? static_cast<std::int32_t>(audiblePosition.load(std::memory_order_relaxed) & 0xFFFF) : 0;
-}
+std::int32_t ModuleChannels() { return loaded ? notes.channels : 0; }
 
 std::uint16_t ModuleNoteAt(std::int32_t channel) {
     if (!playing) return 0;
@@ -192,18 +187,10 @@ std::uint16_t ModuleNoteAt(std::int32_t channel) {
     return NoteTableEntry(notes, static_cast<int>(at >> 16), static_cast<int>(at & 0xFFFF), channel);
 }
 
-void InitModulePlayer() {
-    for (int k = 1; k <= 4; ++k) moduleSizes[k - 1] = static_cast<std::int32_t>(ModuleImage(k).size);
-    sizesRecorded = true;
-}
-
 void PlayModule(int k) {
     ModuleStop();
     ModuleFree();
     const Blob blob = ModuleImage(k);
-    const std::int32_t size = sizesRecorded && k >= 1 && k <= 4 ? moduleSizes[k - 1]
-                                                                  : static_cast<std::int32_t>(blob.size);
-    ModuleLoad(blob.data, size);
+    ModuleLoad(blob.data, static_cast<std::int32_t>(blob.size));
     ModulePlay();
-    moduleChannelCount = ModuleChannels();
 }

@@ -17,15 +17,21 @@ std::uint16_t Cell(unsigned note, unsigned instrument) {
 }
 }  // namespace
 
+bool IsXmModule(const unsigned char* data, std::int32_t length) {
+    if (!data || length < 60 + kXmHeaderSize) return false;
+    return std::memcmp(data, "Extended Module: ", 17) == 0 && Le16(data + 58) == 0x0104 &&
+           Le32(data + 60) == static_cast<std::uint32_t>(kXmHeaderSize);
+}
+
 bool ReadNoteTable(const unsigned char* data, std::int32_t length, NoteTable* table) {
     *table = NoteTable{};
-    if (!data || length < 80 + 256 || std::memcmp(data, "Extended Module: ", 17) != 0) return false;
+    if (!IsXmModule(data, length)) return false;
     const std::size_t size = static_cast<std::size_t>(length);
-    const std::uint32_t headerSize = Le32(data + 60);
+    const std::uint32_t headerSize = kXmHeaderSize;
     const unsigned songLength = Le16(data + 64);
     const unsigned channels = Le16(data + 68);
     const unsigned patternCount = Le16(data + 70);
-    if (headerSize < 20 || channels == 0 || channels > 64 || songLength > 256 || patternCount > 256) return false;
+    if (channels == 0 || channels > 64 || songLength > 256 || patternCount > 256) return false;
 
     table->channels = static_cast<int>(channels);
     table->orders.assign(data + 80, data + 80 + songLength);

@@ -2,26 +2,43 @@
 // priority, mixes each block as the device asks for it.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <limits>
+#include <thread>
 
+#include "display/audio_output.h"
 #include "display/runtime.h"
-#include "music/module_output.h"
 #include "music/module_player.h"
+#include "music/sdl_output.h"
 
 namespace {
 SDL_AudioDeviceID device = 0;
 int deviceBufferFrames = 0;
 bool reportedNoDevice = false;
+double drainsAt = 0;  // audio thread only, while the device is open
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void FillBlock(void*, Uint8* stream, int bytes) {
+    const int frames = bytes / 4;
+    const double asked = Now();
     // When the device asks for this block, about one buffer is still queued ahead of it.
-    MixModuleBlock(reinterpret_cast<std::int16_t*>(stream), bytes / 4, deviceBufferFrames);
+    MixModuleBlock(reinterpret_cast<std::int16_t*>(stream), frames, deviceBufferFrames);
+#ifdef VQM_SLOW_MIX_MS
+    // A test build that shows the continuity check can fail: a mixer slower than the device.
+    std::this_thread::sleep_for(std::chrono::milliseconds(VQM_SLOW_MIX_MS));
+#endif
+    const double mixed = Now();
+    if (ModuleBlockLate(asked, mixed, frames, drainsAt)) CountModuleUnderrun();
+    // This block plays after the one still queued; then the device has nothing left.
+    drainsAt = mixed + static_cast<double>(frames + deviceBufferFrames) / kAudioRate;
 }
 
 void ReportNoDevice(const char* why) {
     if (reportedNoDevice) return;
     reportedNoDevice = true;
-    std::fprintf(stderr, "varnholtquillmere: no audio device for the module music (%s); playing silent\n", why);
+    ReportNoAudioDevice(why);
 }
 
 bool OpenSdl() {
@@ -43,6 +60,7 @@ bool OpenSdl() {
         return false;
     }
     deviceBufferFrames = have.samples;
+    drainsAt = std::numeric_limits<double>::infinity();  // nothing handed over yet
     SDL_PauseAudioDevice(device, 0);
     return true;
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "display/runtime.h"
-#include "music/module_output.h"
 #include "music/module_player.h"
+#include "music/virtual_output.h"
 
 namespace {
 std::vector<std::int16_t> scratch;

@@ -233,6 +233,7 @@ void Cpu6502::StepInstruction() {
     };
     auto setCarry = [&](bool c) { p = static_cast<std::uint8_t>((p & ~kFlagC) | (c ? kFlagC : 0)); };
 
+    // clang-format off
     switch (op.kind) {
     case K::Lda: a = operand(); SetZN(a); break;
     case K::Ldx: x = operand(); SetZN(x); break;
@@ -325,6 +326,7 @@ void Cpu6502::StepInstruction() {
     case K::Nop:
     case K::Illegal: break;      // one byte, whatever a real processor would fetch
     }
+    // clang-format on
 }
 
 long Cpu6502::RunRoutine(std::uint16_t address, std::uint8_t value, long maxInstructions) {

@@ -5,16 +5,20 @@
 
 struct SidChip;
 
+// clang-format off
 enum class InstructionKind : std::uint8_t {
     Adc, And, Asl, Bcc, Bcs, Beq, Bit, Bmi, Bne, Bpl, Brk, Bvc, Bvs, Clc, Cld, Cli, Clv, Cmp, Cpx, Cpy,
     Dec, Dex, Dey, Eor, Inc, Inx, Iny, Jmp, Jsr, Lda, Ldx, Ldy, Lsr, Nop, Ora, Pha, Php, Pla, Plp, Rol,
     Ror, Rti, Rts, Sbc, Sec, Sed, Sei, Sta, Stx, Sty, Tax, Tay, Tsx, Txa, Txs, Tya, Illegal,
 };
+// clang-format on
 
+// clang-format off
 enum class AddressingMode : std::uint8_t {
     Implied, Accumulator, Immediate, ZeroPage, ZeroPageX, ZeroPageY, Absolute, AbsoluteX, AbsoluteY,
     IndirectX, IndirectY, Indirect, Relative,
 };
+// clang-format on
 
 struct Opcode {
     InstructionKind kind;

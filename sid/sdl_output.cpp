@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "display/audio_output.h"
 #include "sid/wave_stream.h"
 
 namespace {
@@ -18,7 +19,7 @@ void PullSamples(void*, Uint8* samples, int bytes) {
 void ReportNoDevice(const char* why) {
     if (reportedNoDevice) return;
     reportedNoDevice = true;
-    std::fprintf(stderr, "varnholtquillmere: no audio device for the intro's tunes, it runs silent: %s\n", why);
+    ReportNoAudioDevice(why);
 }
 
 bool OpenSdl() {

@@ -8,11 +8,13 @@
 #include <cstdint>
 
 // Chip register numbers (address AND 31); 25..31 hold no register.
+// clang-format off
 enum SidRegister : int {
     kSidFreqLo = 0, kSidFreqHi = 1, kSidPulseLo = 2, kSidPulseHi = 3, kSidControl = 4,
     kSidAttackDecay = 5, kSidSustainRelease = 6,   // voice 1; voices 2 and 3 add 7 and 14
     kSidCutoffLo = 21, kSidCutoffHi = 22, kSidResonanceRouting = 23, kSidModeVolume = 24,
 };
+// clang-format on
 inline constexpr int kSidVoiceRegisters = 7;
 
 // Control register bits.
@@ -243,12 +245,14 @@ private:
 };
 
 // Exact addresses of the sample channel's registers (not repeated through the window).
+// clang-format off
 enum SampleChannelAddress : std::uint16_t {
     kSampleControl = 0xD41D, kSampleStartLo = 0xD41E, kSampleStartHi = 0xD41F,
     kSampleEndLo = 0xD43D, kSampleEndHi = 0xD43E, kSampleRepeatCount = 0xD43F,
     kSamplePeriodLo = 0xD45D, kSamplePeriodHi = 0xD45E, kSampleOrder = 0xD47D,
     kSampleRepeatLo = 0xD47E, kSampleRepeatHi = 0xD47F,
 };
+// clang-format on
 // Control values: 0xFD stops the channel, 0xFE and 0xFF start it.
 inline constexpr std::uint8_t kSampleStop = 0xFD, kSamplePlay = 0xFE;
 

@@ -34,6 +34,7 @@ struct SkinCase {
     int spectrumBottom;
 };
 
+// clang-format off
 const SkinCase kSkins[] = {
     {"grunge", AssetId::GrungeSkinPalette, AssetId::GrungeSkinImage,
      {{35, 40, 88, 19}, {35, 65, 88, 19}, {35, 90, 88, 19}, {672, 65, 88, 19}, {672, 90, 88, 19},
@@ -44,6 +45,7 @@ const SkinCase kSkins[] = {
       {698, 49, 76, 19}, {18, 137, 43, 8}, {79, 137, 44, 8}, {669, 137, 44, 8}, {733, 137, 43, 8}},
      133, 149},
 };
+// clang-format on
 
 std::vector<unsigned char> ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "music/module_player.h"
+#include "music/sdl_output.h"
 #include "sid/sdl_output.h"
 #include "sid/sid_player.h"
 
@@ -62,15 +63,31 @@ TEST_F(AudioContinuity, SidStreamNeverRunsDry) {
 
 TEST_F(AudioContinuity, ModuleNeverRunsDry) {
     UseSdlAudioForModules();
-    InitModulePlayer();
     const long before = ModuleUnderruns();
     {
         BusyCores busy;
         PlayModule(1);
-        ASSERT_GT(moduleChannelCount, 0) << "module 1 did not load";
+        ASSERT_GT(ModuleChannels(), 0) << "module 1 did not load";
         std::this_thread::sleep_for(std::chrono::seconds(Seconds()));
         ModuleStop();
         ModuleFree();
     }
     EXPECT_EQ(ModuleUnderruns() - before, 0);
+}
+
+TEST(ModuleBlockLate, CountsWhatAListenerHearsAsAGap) {
+    constexpr double kBlock = 1024.0 / 44100;  // 23.2 ms
+    constexpr double kNever = 1e300;
+    struct Case {
+        const char* what;
+        double asked, mixed, drainsAt;
+        bool late;
+    } cases[] = {
+        {"in time", 10.0, 10.002, 10.030, false},
+        {"first block of a device", 10.0, 10.002, kNever, false},
+        {"mixing takes exactly the block", 10.0, 10.0 + kBlock * 0.999, 10.030, false},
+        {"mixing slower than the block plays", 10.0, 10.0 + kBlock * 1.2, 10.030, true},
+        {"asked for after the device ran dry", 10.031, 10.032, 10.030, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ModuleBlockLate(c.asked, c.mixed, 1024, c.drainsAt), c.late) << c.what;
 }

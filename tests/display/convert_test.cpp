@@ -82,3 +82,27 @@ TEST(Convert, SelectionNeedsAnExactMatch) {
     };
     for (const Row& r : rows) EXPECT_EQ(SelectRowConverter(r.bits, r.r, r.g, r.b), r.expected) << r.bits;
 }
+
+TEST(ConvertScaled, EachPixelBecomesAWholeBlockOfItsConvertedValue) {
+    const int w = 19, h = 5;  // 19 is not a multiple of any block
+    std::vector<std::uint32_t> frame(w * h);
+    std::mt19937 rng(7);
+    for (auto& p : frame) p = rng() & 0xFFFFFF;
+    for (const Case& c : kCases) {
+        for (int scale : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << c.name << " ×" << scale);
+            const int pitch = w * scale * c.bytesPerPixel + 5;  // padded rows stay untouched
+            std::vector<std::uint8_t> surface(static_cast<std::size_t>(pitch) * h * scale, 0xEE);
+            ConvertFrameScaled(frame.data(), w, h, c.fast, {surface.data(), pitch, c.bytesPerPixel}, scale);
+            std::vector<std::uint8_t> one(c.bytesPerPixel);
+            for (int y = 0; y < h * scale; ++y) {
+                const std::uint8_t* row = surface.data() + static_cast<std::size_t>(y) * pitch;
+                for (int x = 0; x < w * scale; ++x) {
+                    c.plain(&frame[(y / scale) * w + x / scale], one.data(), 1);
+                    ASSERT_EQ(std::memcmp(row + x * c.bytesPerPixel, one.data(), c.bytesPerPixel), 0) << x << "," << y;
+                }
+                for (int b = w * scale * c.bytesPerPixel; b < pitch; ++b) ASSERT_EQ(row[b], 0xEE) << y;
+            }
+        }
+    }
+}

@@ -2,9 +2,14 @@
 // driven frame by frame as the magazine loop drives them.
 #include <algorithm>
 
+#include "content/assets.h"
+#include "content/content_table.h"
 #include "content/credits.h"
-#include "music/module_player.h"
+#include "content/integer_block.h"
 #include "magazine_fixture.h"
+#include "music/module_player.h"
+#include "music/note_table.h"
+#include "music/virtual_output.h"
 
 namespace magtest {
 namespace {
@@ -194,21 +199,28 @@ TEST_F(ControlsTest, GlowRisesUnderThePointerAndDecays) {
 TEST_F(ControlsTest, MuteTogglesAndMusicUnmutes) {
     UseVirtualAudioForModules();
     PlayModule(1);
-    const bool music = moduleChannelCount > 0;
+    const bool music = ModuleChannels() > 0;
     if (music) AdvanceVirtualClock(3.0);
 
     Click(kGrungeCentre[kButtonMute]);
     EXPECT_TRUE(MuteButtonActive());
     if (music) {
-        EXPECT_EQ(ModuleOrder(), 0);
-        EXPECT_EQ(ModuleRow(), 0);
+        EXPECT_EQ(ModuleNoteAt(0), 0) << "nothing plays";
     }
     Click(kGrungeCentre[kButtonMute]);
     EXPECT_FALSE(MuteButtonActive());
     if (music) {
-        AdvanceVirtualClock(0.05);
-        EXPECT_EQ(ModuleOrder(), 0) << "the module plays again from its beginning";
-        EXPECT_LE(ModuleRow(), 1);
+        // The module plays again from its beginning: the notes heard are those of its first rows.
+        const Blob blob = ModuleImage(1);
+        NoteTable table;
+        ASSERT_TRUE(ReadNoteTable(blob.data, static_cast<std::int32_t>(blob.size), &table));
+        bool atTheTop = false;
+        for (int row = 0; row <= 1; ++row) {
+            bool same = true;
+            for (int ch = 0; ch < 4; ++ch) same = same && ModuleNoteAt(ch) == NoteTableEntry(table, 0, row, ch);
+            atTheTop = atTheTop || same;
+        }
+        EXPECT_TRUE(atTheTop) << "the module plays again from its beginning";
     }
 
     // Music 3 while muted un-mutes, plays module 3 and restarts the ticker, keeping its shift.
@@ -225,7 +237,7 @@ TEST_F(ControlsTest, MuteTogglesAndMusicUnmutes) {
     EXPECT_EQ(tickerPosition, 1);
     EXPECT_EQ(tickerShift, shift);
     if (music) {
-        EXPECT_GT(moduleChannelCount, 0);
+        EXPECT_GT(ModuleChannels(), 0);
     }
     ModuleStop();
     ModuleFree();

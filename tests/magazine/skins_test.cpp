@@ -30,10 +30,10 @@ protected:
         std::fill(skinBackground[0], skinBackground[0] + kFramePixels, kGrungeFill);
         std::fill(skinBackground[1], skinBackground[1] + kFramePixels, kCarbonFill);
     }
-    // Black pixels of row y within the text area's columns 20..767.
+    // Black pixels of row y within the text area's columns 20..769.
     static int BlackColumns(int y) {
         int n = 0;
-        for (int x = 20; x <= 767; ++x) n += Pixel(x, y) == 0;
+        for (int x = 20; x <= 769; ++x) n += Pixel(x, y) == 0;
         return n;
     }
 
@@ -89,37 +89,37 @@ TEST_F(SkinsTest, WipeStepsBlankInterleavedColumns) {
     ClearChapter(0);
     const struct {
         int skin, i, bottom;
-    } cases[] = {{1, 747, 569}, {2, 747, 570}, {1, 740, 569}, {1, 0, 569}};
+    } cases[] = {{1, 749, 569}, {2, 749, 570}, {1, 740, 569}, {1, 0, 569}};
     for (const auto& c : cases) {
         activeSkin = c.skin;
         WipeStep(c.i);
         const std::uint32_t fill = c.skin == 1 ? kGrungeFill : kCarbonFill;
         for (int y : {192, 300, c.bottom}) {
-            for (int x = 20; x <= 767; ++x) {
+            for (int x = 20; x <= 769; ++x) {
                 const int k = x - 20;
                 const bool left = k % 2 == 0 && k <= c.i;
-                const bool right = (767 - x) % 2 == 0 && 767 - x <= c.i;
+                const bool right = (769 - x) % 2 == 0 && 769 - x <= c.i;
                 ASSERT_EQ(Pixel(x, y) == 0, left || right) << "i " << c.i << " x " << x << " y " << y;
             }
         }
         EXPECT_EQ(Pixel(19, 300), fill);
-        EXPECT_EQ(Pixel(768, 300), fill);
+        EXPECT_EQ(Pixel(770, 300), fill);  // the text area ends at 769
         EXPECT_EQ(Pixel(400, 191), fill);
         EXPECT_EQ(Pixel(400, c.bottom + 1), fill);
     }
-    // The last WipeOut step leaves exactly 21, 23, 25 and 762, 764, 766.
+    // The last WipeOut step leaves exactly 21 ... 27 and 762 ... 768.
     activeSkin = 1;
     WipeStep(740);
     std::vector<int> open;
-    for (int x = 20; x <= 767; ++x)
+    for (int x = 20; x <= 769; ++x)
         if (Pixel(x, 400) != 0) open.push_back(x);
-    EXPECT_EQ(open, (std::vector<int>{21, 23, 25, 762, 764, 766}));
+    EXPECT_EQ(open, (std::vector<int>{21, 23, 25, 27, 762, 764, 766, 768}));
 }
 
 std::vector<int> presentedBlack;
 void RecordBlackColumns(long) {
     int n = 0;
-    for (int x = 20; x <= 767; ++x) n += frameBuffer[300 * 800 + x] == 0;
+    for (int x = 20; x <= 769; ++x) n += frameBuffer[300 * 800 + x] == 0;
     presentedBlack.push_back(n);
 }
 
@@ -133,10 +133,10 @@ TEST_F(SkinsTest, WipesPresentSeventyFiveFramesEachAndKeepTheClock) {
     WipeIn();
     SetNullDisplayPumpHook(nullptr);
     ASSERT_EQ(presentedBlack.size(), 150u);
-    EXPECT_EQ(presentedBlack.front(), 2);     // i = 0: columns 20 and 767
+    EXPECT_EQ(presentedBlack.front(), 2);     // i = 0: columns 20 and 769
     EXPECT_EQ(presentedBlack[74], 742);       // i = 740
-    EXPECT_EQ(presentedBlack[75], 748);       // i = 747: the whole area
-    EXPECT_EQ(presentedBlack.back(), 8);      // i = 7
+    EXPECT_EQ(presentedBlack[75], 750);       // i = 749: the whole area, 20 to 769
+    EXPECT_EQ(presentedBlack.back(), 10);     // i = 9
     EXPECT_TRUE(std::is_sorted(presentedBlack.begin(), presentedBlack.begin() + 75));
     EXPECT_TRUE(std::is_sorted(presentedBlack.rbegin(), presentedBlack.rbegin() + 75));
     // Each step adds its measured length to the animation clock and keeps the ticker moving.

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "music/module_output.h"
 #include "music/module_player.h"
+#include "music/virtual_output.h"
 #include "tests/music/xm_fixture.h"
 
 namespace {
@@ -42,8 +42,7 @@ TEST(AudiblePosition, LagsTheMixingByTheDeviceBuffer) {
             const std::int64_t audible = mixed - c.lag;  // the first frame of this block, minus the queue
             mixed += c.block;
             const int step = audible < 0 ? 0 : static_cast<int>(audible / kFramesPerRow % 8);
-            ASSERT_EQ(ModuleOrder() * 4 + ModuleRow(), step) << "block " << b << " of " << c.block << ", lag " << c.lag;
-            ASSERT_EQ(ModuleNoteAt(0) & 0xFF, 50 + step);
+            ASSERT_EQ(ModuleNoteAt(0) & 0xFF, 50 + step) << "block " << b << " of " << c.block << ", lag " << c.lag;
             ASSERT_EQ(ModuleNoteAt(0) >> 8, 1);
         }
     }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "display/runtime.h"
 #include "music/module_player.h"
+#include "music/virtual_output.h"
 #include "tests/music/xm_fixture.h"
 
 namespace {
@@ -20,28 +23,53 @@ FixtureSong TwoPatternSong() {
         {{{49, 1}, {}, {97, 0}, {}},        // C-4 on ch 0, key-off on ch 2
          {{}, {60, 2}, {}, {}},
          {{0, 2}, {}, {}, {96, 1}},          // instrument without note; B-7
-         {{}, {}, {}, {}}},
+         {{}, {13, 1}, {}, {}}},
         {{{46, 1}, {83, 2}, {}, {}},        // the analyser's lowest and highest notes
          {{98, 1}, {}, {}, {1, 200}},        // 98 is no note; instrument 200 counts as none
-         {{}, {}, {}, {}},
+         {{}, {}, {14, 2}, {}},
          {{}, {}, {}, {12, 31}}},
     };
     return s;
 }
 
-// NoteAt values expected at [row][channel] of each pattern.
+// NoteAt values expected at [row][channel] of each pattern. No two rows are alike, so the
+// notes alone tell which row is audible.
 const std::uint16_t kExpectedPattern0[4][4] = {
     {0x0131, 0x0000, 0x00FF, 0x0000},
     {0x0000, 0x023C, 0x0000, 0x0000},
     {0x0200, 0x0000, 0x0000, 0x0160},
-    {0x0000, 0x0000, 0x0000, 0x0000},
+    {0x0000, 0x010D, 0x0000, 0x0000},
 };
 const std::uint16_t kExpectedPattern1[4][4] = {
     {0x012E, 0x0253, 0x0000, 0x0000},
     {0x0100, 0x0000, 0x0000, 0x0001},
-    {0x0000, 0x0000, 0x0000, 0x0000},
+    {0x0000, 0x0000, 0x020E, 0x0000},
     {0x0000, 0x0000, 0x0000, 0x1F0C},
 };
+
+// The audible song step (order × 4 + row) as the notes show it; -1 when every channel reads 0.
+int AudibleStep() {
+    for (int step = 0; step < 8; ++step) {
+        const auto& rows = step < 4 ? kExpectedPattern1 : kExpectedPattern0;
+        bool same = true;
+        for (int ch = 0; ch < 4; ++ch) same = same && ModuleNoteAt(ch) == rows[step % 4][ch];
+        if (same) return step;
+    }
+    for (int ch = 0; ch < 4; ++ch)
+        if (ModuleNoteAt(ch) != 0) return -2;  // a row that is not in the song
+    return -1;
+}
+
+std::vector<std::uint8_t> ReadTestFile(const char* name) {
+    std::ifstream in(std::string(VQM_SOURCE_DIR) + "/tests/music/data/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The fixture with the little-endian field at `at` set to `value`.
+std::vector<std::uint8_t> WithField(std::vector<std::uint8_t> b, std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
+    return b;
+}
 
 class ModulePlayer : public ::testing::Test {
 protected:
@@ -63,19 +91,21 @@ protected:
 TEST_F(ModulePlayer, LoadsTheFixtureAndStartsAtTheTop) {
     ASSERT_TRUE(ModuleLoad(bytes.data(), static_cast<std::int32_t>(bytes.size())));
     EXPECT_EQ(ModuleChannels(), 4);
-    EXPECT_EQ(ModuleOrder(), 0);
-    EXPECT_EQ(ModuleRow(), 0);
-    EXPECT_EQ(ModuleNoteAt(0), 0) << "nothing plays before ModulePlay";
+    EXPECT_EQ(AudibleStep(), -1) << "nothing plays before ModulePlay";
     ModulePlay();
-    EXPECT_EQ(ModuleOrder(), 0);
-    EXPECT_EQ(ModuleRow(), 0);
-    EXPECT_EQ(ModuleNoteAt(0), kExpectedPattern1[0][0]);
-    EXPECT_EQ(ModuleNoteAt(1), kExpectedPattern1[0][1]);
+    EXPECT_EQ(AudibleStep(), 0);
 }
 
 TEST_F(ModulePlayer, FailedLoadsPlayNothing) {
     std::vector<std::uint8_t> garbage(4000, 0x5A);
     std::vector<std::uint8_t> truncated(bytes.begin(), bytes.begin() + 70);
+    // The order table cut off: the header is all there but for its last byte.
+    std::vector<std::uint8_t> shortHeader(bytes.begin(), bytes.begin() + 335);
+    const auto oldVersion = WithField(bytes, 58, 0x0103, 2);
+    const auto longHeader = WithField(bytes, 60, 277, 4);
+    // A MOD that libxmp loads and then crashes on while playing: it must never reach libxmp.
+    const auto crafted = ReadTestFile("crafted-mod-play-frame.mod");
+    ASSERT_EQ(crafted.size(), 3133u);
     struct Case {
         const char* what;
         const unsigned char* data;
@@ -86,6 +116,11 @@ TEST_F(ModulePlayer, FailedLoadsPlayNothing) {
         {"negative length", bytes.data(), -5},
         {"garbage", garbage.data(), static_cast<std::int32_t>(garbage.size())},
         {"truncated header", truncated.data(), static_cast<std::int32_t>(truncated.size())},
+        {"header one byte short", shortHeader.data(), static_cast<std::int32_t>(shortHeader.size())},
+        {"version 1.03", oldVersion.data(), static_cast<std::int32_t>(oldVersion.size())},
+        {"header size 277", longHeader.data(), static_cast<std::int32_t>(longHeader.size())},
+        {"crafted MOD", crafted.data(), static_cast<std::int32_t>(crafted.size())},
+        {"the length cut into the header", bytes.data(), 300},
     };
     for (const Case& c : cases) {
         // A good module first, so the failure also has to drop it.
@@ -99,17 +134,15 @@ TEST_F(ModulePlayer, FailedLoadsPlayNothing) {
         std::int64_t frames = 0;
         const std::int16_t* pcm = VirtualAudioRecording(&frames);
         for (std::int64_t i = before * 2; i < frames * 2; ++i) ASSERT_EQ(pcm[i], 0) << c.what << ": sound plays";
-        EXPECT_EQ(ModuleOrder(), 0) << c.what;
-        EXPECT_EQ(ModuleRow(), 0) << c.what;
         for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(ModuleNoteAt(ch), 0) << c.what;
     }
 }
 
 TEST_F(ModulePlayer, PlayModuleWithoutAModuleLeavesNoChannels) {
     for (int k : {0, 5, -1}) {
-        moduleChannelCount = 9;
+        ASSERT_TRUE(ModuleLoad(bytes.data(), static_cast<std::int32_t>(bytes.size())));
         PlayModule(k);
-        EXPECT_EQ(moduleChannelCount, 0) << k;
+        EXPECT_EQ(ModuleChannels(), 0) << k;
         EXPECT_EQ(ModuleNoteAt(0), 0);
     }
 }
@@ -123,13 +156,9 @@ TEST_F(ModulePlayer, AudiblePositionAndNotesFollowTheSound) {
     for (int f = 1; f <= 140; ++f) {
         AdvanceVirtualClock(1.0 / 60);
         const double t = CurrentTime() - start;
-        const int order = ModuleOrder(), row = ModuleRow();
-        ASSERT_GE(order, 0);
-        ASSERT_LE(order, 1);
-        ASSERT_GE(row, 0);
-        ASSERT_LE(row, 3);
+        const int step = AudibleStep();
+        ASSERT_GE(step, 0) << "the notes are no row of the song at " << t << " s";
         // The row heard is the one the elapsed time falls into (a tick's slack at the boundaries).
-        const int step = order * 4 + row;
         const double rowsElapsed = t / kRowSeconds;
         const int expected = static_cast<int>(std::floor(rowsElapsed)) % 8;
         const double intoRow = rowsElapsed - std::floor(rowsElapsed);
@@ -140,10 +169,6 @@ TEST_F(ModulePlayer, AudiblePositionAndNotesFollowTheSound) {
             EXPECT_TRUE(step == lastStep || step == (lastStep + 1) % 8) << "skipped a row";
         }
         lastStep = step;
-        for (int ch = 0; ch < 4; ++ch) {
-            const std::uint16_t want = order == 0 ? kExpectedPattern1[row][ch] : kExpectedPattern0[row][ch];
-            EXPECT_EQ(ModuleNoteAt(ch), want) << "order " << order << " row " << row << " ch " << ch;
-        }
     }
     EXPECT_EQ(ModuleNoteAt(-1), 0);
     EXPECT_EQ(ModuleNoteAt(4), 0);
@@ -161,12 +186,9 @@ TEST_F(ModulePlayer, StopSilencesAndPlayRestartsFromTheTop) {
     ASSERT_TRUE(ModuleLoad(bytes.data(), static_cast<std::int32_t>(bytes.size())));
     ModulePlay();
     AdvanceVirtualClock(kRowSeconds * 5.5);
-    EXPECT_EQ(ModuleOrder(), 1);
-    EXPECT_EQ(ModuleRow(), 1);
+    EXPECT_EQ(AudibleStep(), 5);
     ModuleStop();
-    EXPECT_EQ(ModuleOrder(), 0);
-    EXPECT_EQ(ModuleRow(), 0);
-    EXPECT_EQ(ModuleNoteAt(0), 0);
+    EXPECT_EQ(AudibleStep(), -1);
     std::int64_t before = 0;
     VirtualAudioRecording(&before);
     AdvanceVirtualClock(0.3);
@@ -177,9 +199,8 @@ TEST_F(ModulePlayer, StopSilencesAndPlayRestartsFromTheTop) {
 
     ModulePlay();
     AdvanceVirtualClock(kRowSeconds * 1.5);
-    EXPECT_EQ(ModuleOrder(), 0);
-    EXPECT_EQ(ModuleRow(), 1);
+    EXPECT_EQ(AudibleStep(), 1);
     ModulePlay();  // plays again from the start, stopping first
     AdvanceVirtualClock(kRowSeconds * 0.5);
-    EXPECT_EQ(ModuleRow(), 0);
+    EXPECT_EQ(AudibleStep(), 0);
 }

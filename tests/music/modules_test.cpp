@@ -18,6 +18,7 @@
 #include "display/runtime.h"
 #include "music/module_player.h"
 #include "music/note_table.h"
+#include "music/virtual_output.h"
 
 namespace {
 unsigned Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
@@ -129,14 +130,13 @@ TEST_P(BuiltInModule, AMinutePlaysWithoutGapsOrClipping) {
     UseVirtualClock(true);
     SetVirtualAudioRecording(true);
     UseVirtualAudioForModules();
-    InitModulePlayer();
     PlayModule(GetParam());
-    EXPECT_EQ(moduleChannelCount, 4);
+    EXPECT_EQ(ModuleChannels(), 4);
 
     std::set<int> bars;
     for (int frame = 0; frame < 60 * 60; ++frame) {
         AdvanceVirtualClock(1.0 / 60);
-        for (int ch = 0; ch < moduleChannelCount; ++ch) {
+        for (int ch = 0; ch < ModuleChannels(); ++ch) {
             const int b = (ModuleNoteAt(ch) & 0xFF) - 45;
             if (b > 0 && b < 39) bars.insert(b);
         }
@@ -257,7 +257,6 @@ TEST_P(BuiltInModule, RendersToWavWhenAsked) {
     UseVirtualClock(true);
     SetVirtualAudioRecording(true);
     UseVirtualAudioForModules();
-    InitModulePlayer();
     PlayModule(GetParam());
     for (double t = 0; t < seconds; t += 1.0 / 60) AdvanceVirtualClock(1.0 / 60);
     ModuleStop();

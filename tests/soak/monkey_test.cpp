@@ -1,7 +1,8 @@
 // Monkey soak: the real program on the null display and the virtual clock, driven by random but
 // legal input, with the screen's invariants checked at every presented frame.
 //   VQM_SOAK_FRAMES (magazine frames, default 3000) and VQM_SOAK_INTRO_FRAMES (default 1500)
-//   set the length; the full soak is 100000 and 20000 (see the README).
+//   set the length; the full soak is 100000 and 20000 (see the README). VQM_SOAK_SEED chooses
+//   the monkey's random sequence (default 20100321); a failure names the seed that found it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +27,7 @@ long EnvCount(const char* name, long fallback) {
 }
 
 struct Monkey {
-    std::mt19937 rng{20100321};
+    std::mt19937 rng;
     long introFramesWanted = 0;
     long magazineFramesWanted = 0;
     long introFrames = 0;
@@ -137,7 +138,9 @@ void OnPump(long) { monkey->OnFrame(); }
 }  // namespace
 
 TEST(Soak, RandomInputKeepsTheScreenConsistent) {
+    const long seed = EnvCount("VQM_SOAK_SEED", 20100321);
     Monkey m;
+    m.rng.seed(static_cast<std::mt19937::result_type>(seed));
     m.introFramesWanted = EnvCount("VQM_SOAK_INTRO_FRAMES", 1500);
     m.magazineFramesWanted = EnvCount("VQM_SOAK_FRAMES", 3000);
     monkey = &m;
@@ -148,12 +151,12 @@ TEST(Soak, RandomInputKeepsTheScreenConsistent) {
     ASSERT_TRUE(RunSession("", "", &r, &error)) << error;
     SetNullDisplayPumpHook(nullptr);
     monkey = nullptr;
-    EXPECT_EQ(m.failure, "");
+    EXPECT_EQ(m.failure, "") << "seed " << seed;
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(m.escapeSent) << "the program ended before the soak's Escape";
     EXPECT_GE(m.introFrames, m.introFramesWanted);
     EXPECT_GE(m.magazineFrames, m.magazineFramesWanted);
     EXPECT_GE(m.chapterLengths.size(), 5u) << "the monkey hardly left the first chapter";
-    std::printf("soak: %ld intro frames, %ld magazine frames, %ld presented, %zu chapters seen\n", m.introFrames,
-                m.magazineFrames, r.framesPresented, m.chapterLengths.size());
+    std::printf("soak (seed %ld): %ld intro frames, %ld magazine frames, %ld presented, %zu chapters seen\n", seed,
+                m.introFrames, m.magazineFrames, r.framesPresented, m.chapterLengths.size());
 }

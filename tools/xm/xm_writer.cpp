@@ -100,9 +100,9 @@ void PutInstrument(std::vector<std::uint8_t>& out, const XmInstrument& ins) {
         Put32(out, static_cast<std::uint32_t>(s.loopLength * width));
         Put8(out, s.volume);
         Put8(out, s.finetune);
-        int type = s.loopLength > 0 ? (s.pingPong ? 2 : 1) : 0;
-        if (s.sixteenBit) type |= 0x10;
-        Put8(out, type);
+        int sampleType = s.loopLength > 0 ? (s.pingPong ? 2 : 1) : 0;
+        if (s.sixteenBit) sampleType |= 0x10;
+        Put8(out, sampleType);
         Put8(out, s.panning);
         Put8(out, s.relativeNote);
         Put8(out, 0);
@@ -113,13 +113,13 @@ void PutInstrument(std::vector<std::uint8_t>& out, const XmInstrument& ins) {
         for (float f : s.data) {
             const float c = std::clamp(f, -1.0f, 1.0f);
             if (s.sixteenBit) {
-                const int v = static_cast<int>(std::lround(c * 32767.0f));
-                Put16(out, static_cast<unsigned>((v - previous) & 0xFFFF));
-                previous = v;
+                const int value = static_cast<int>(std::lround(c * 32767.0f));
+                Put16(out, static_cast<unsigned>((value - previous) & 0xFFFF));
+                previous = value;
             } else {
-                const int v = static_cast<int>(std::lround(c * 127.0f));
-                Put8(out, v - previous);
-                previous = v;
+                const int value = static_cast<int>(std::lround(c * 127.0f));
+                Put8(out, value - previous);
+                previous = value;
             }
         }
     }
