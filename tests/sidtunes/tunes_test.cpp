@@ -103,7 +103,8 @@ TEST(SidTuneImages, HeadersCarryTheCreditsAndCoverEveryLoaderPath) {
         EXPECT_EQ(h.dataOffset, h.version == 2 ? 0x7C : 0x76);
         EXPECT_EQ(h.songs, 1);
         EXPECT_EQ(h.startSong, 1);
-        EXPECT_EQ(h.speed, 0u) << "every tune is a 50 Hz tune";
+        // Bit 0 (song 1) tells a standard player how the tune is timed: 1 for its own CIA timer.
+        EXPECT_EQ(h.speed, h.play == 0 ? 1u : 0u) << "speed field disagrees with how the tune is driven";
         EXPECT_EQ(h.name, kSidTuneCredits[k - 1].title);
         EXPECT_EQ(h.author, kSidComposer);
         EXPECT_EQ(h.released, "2010 The Varnholtquillmere");
@@ -123,6 +124,9 @@ TEST(SidTuneImages, HeadersCarryTheCreditsAndCoverEveryLoaderPath) {
             auto m = StartTune(k);
             EXPECT_GE(m->playAddress, h.load);
             EXPECT_LT(m->playAddress, end);
+            // Its timer runs once per PAL frame (19656 cycles) and is the only interrupt source.
+            EXPECT_EQ(m->cpu.memory[0xDC04] | m->cpu.memory[0xDC05] << 8, 19655);
+            EXPECT_EQ(m->cpu.memory[0xD01A], 0);
         }
 
         plainV2 += h.version == 2 && h.headerLoad == 0 && h.play != 0;
@@ -176,6 +180,7 @@ TEST(SidTunePlayback, EveryPlayCallReturnsAndWritesTheWholeChip) {
             }
             incomplete += registersWritten != (1ul << 25) - 1;
         }
+        std::printf("tune %2d: init %ld instructions, longest play call %ld\n", k, initSteps, most);
         EXPECT_LE(most, 1000) << "a play call stays near the budget of a real frame";
         EXPECT_EQ(incomplete, 0) << "play calls that left chip registers unwritten";
     }
@@ -220,6 +225,55 @@ TEST(SidTuneSound, SixtySecondsAreLivelyAndComfortablyLoud) {
         EXPECT_LT(biggestStep, 40000) << "a jump across the whole range is a wrapped sample";
         EXPECT_GT(rms, 3000.0);
         EXPECT_LT(rms, 11000.0);
+    }
+}
+
+// The whole first pass of each tune: the three voices never fall silent together (at most two
+// drops a minute of 10 ms or more, 30 dB under the tune's median level, as hard restarts landing
+// on all voices at once used to make), and the loudness has an arc of at least 4 dB between its
+// quietest and loudest 5 s spans.
+TEST(SidTuneSound, NoWholeMixDropoutsAndADynamicArc) {
+    constexpr int kSeconds = 150;
+    constexpr int kRate = kAudioRate, kWindow = kRate / 200, kHop = kRate / 1000, kSpan = 5 * kRate;
+    std::vector<std::int16_t> pcm(static_cast<std::size_t>(kSeconds) * 50 * kSamplesPerFrame);
+    for (int k = 1; k <= 12; ++k) {
+        SCOPED_TRACE("tune " + std::to_string(k));
+        auto m = StartTune(k);
+        for (std::size_t f = 0; f < pcm.size() / kSamplesPerFrame; ++f)
+            RenderFrame(*m, pcm.data() + f * kSamplesPerFrame, kSamplesPerFrame);
+
+        // A 16 Hz high-pass, so an offset under the music cannot hide a drop.
+        const double a = std::exp(-2 * 3.14159265358979 * 16 / kRate);
+        std::vector<double> squares(pcm.size() + 1, 0.0);
+        double y = 0, previous = 0;
+        for (std::size_t i = 0; i < pcm.size(); ++i) {
+            y = a * (y + pcm[i] - previous);
+            previous = pcm[i];
+            squares[i + 1] = squares[i] + y * y;
+        }
+        auto levelDb = [&](std::size_t from, std::size_t n) {
+            return 10 * std::log10(std::max((squares[from + n] - squares[from]) / n, 1e-3));
+        };
+
+        std::vector<double> envelope;
+        for (std::size_t i = 0; i + kWindow <= pcm.size(); i += kHop) envelope.push_back(levelDb(i, kWindow));
+        std::vector<double> sorted = envelope;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const double floorDb = sorted[sorted.size() / 2] - 30;
+        int drops = 0, run = 0;
+        for (double e : envelope) {
+            run = e < floorDb ? run + 1 : 0;
+            drops += run == 10;  // 10 ms under the floor
+        }
+
+        double quietest = 1e9, loudest = -1e9;
+        for (std::size_t i = 0; i + kSpan <= pcm.size(); i += kSpan) {
+            quietest = std::min(quietest, levelDb(i, kSpan));
+            loudest = std::max(loudest, levelDb(i, kSpan));
+        }
+        std::printf("tune %2d: %d drops in %d s, arc %.1f dB\n", k, drops, kSeconds, loudest - quietest);
+        EXPECT_LE(drops, 2 * kSeconds / 60) << "whole-mix drops";
+        EXPECT_GE(loudest - quietest, 4.0) << "a flat level from start to end";
     }
 }
 

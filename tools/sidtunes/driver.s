@@ -14,8 +14,6 @@ SID     = $d400
 ptr     = $fb               ; pattern pointer
 ptr2    = $fd               ; order list pointer
 
-HR_FRAMES = 2               ; gate off this many frames before a hard-restarted note
-
         .segment "CODE"
 entry:
         jmp init
@@ -44,30 +42,46 @@ init:
         jsr start_filter
 @nofilt:
         lda #SONG_VOLUME
+        sta m_vol
+        sta m_voltgt
         sta SID+24
 .if SONG_IRQ
-        ; Play from the system interrupt: vector at $0314, CIA 1 timer A at 50 Hz (PAL).
+        ; Play from the system interrupt: vector at $0314, CIA 1 timer A every 19656 cycles
+        ; (one PAL frame, 50 Hz) as the only source. The raster interrupt is switched off, so a
+        ; player that set one up for a vertical-blank tune cannot drive us a second time.
         sei
         lda #<irq
         sta $0314
         lda #>irq
         sta $0315
+        lda #0
+        sta $d01a
+        lda #$ff
+        sta $d019
         lda #$c7
         sta $dc04
         lda #$4c
         sta $dc05
+        lda #$7f
+        sta $dc0d
+        lda #$81
+        sta $dc0d
         lda #$11
         sta $dc0e
+        lda $dc0d
         cli
 .endif
         rts
 
 .if SONG_IRQ
-; Entered through the vector with A, X, Y on the stack; leaves the way the system's own
-; handler does, after acknowledging the timer.
+; Entered through the vector with A, X, Y on the stack. One play call per interrupt, and both
+; chips' interrupt flags acknowledged, so neither reading of the speed field leaves a source
+; asserted that would re-enter at once. Leaves the way the system's own handler does.
 irq:
-        jsr play
         lda $dc0d
+        lda #$ff
+        sta $d019
+        jsr play
         pla
         tay
         pla
@@ -176,10 +190,20 @@ read_event:
         sta v_slidenext,x
         jmp @loop
 @n1:    cmp #$e1
-        bne @n2
+        bne @n3
         lda (ptr),y                 ; start a filter program
         iny
         jsr start_filter
+        jmp @loop
+@n3:    cmp #$e2
+        bne @n2
+        lda (ptr),y                 ; master volume: target, and frames per step (0 = at once)
+        sta m_voltgt
+        iny
+        lda (ptr),y
+        iny
+        sta m_volrate
+        sta m_volcnt
         jmp @loop
 @n2:    cmp #$c0
         bcc @event
@@ -285,16 +309,23 @@ start_filter:
 ;------------------------------------------------------------------------------------------
 ; Per-frame work of voice X: hard restart, wave table, pulse sweep, slide, vibrato, registers.
 voice_frame:
-        lda tickcnt
-        cmp #HR_FRAMES-1
-        bne @nohr
+        lda v_hr,x
+        beq @nohr
         lda v_ticks,x
         cmp #1
         bne @nohr
-        lda v_hr,x
-        beq @nohr
+        ldy v_inst,x                ; the ending note's instrument says how it lets go
+        lda ins_hr,y
+        and #$7f
+        beq @nohr                   ; legato: no gate off at all
+        sec
+        sbc #1
+        cmp tickcnt
+        bne @nohr
         lda #$fe
         sta v_gatemask,x
+        lda ins_hr,y
+        bmi @nohr                   ; soft: release at the instrument's own rate
         lda #0
         sta v_ad,x
         sta v_sr,x
@@ -510,7 +541,22 @@ filter_frame:
         dec f_cnt
         jmp @fout
 @fstop: sta f_pos
-@fout:  lda f_cutlo
+@fout:  lda m_vol
+        cmp m_voltgt
+        beq @vol
+        ldy m_volrate
+        beq @vjump
+        dec m_volcnt
+        bne @vol
+        sty m_volcnt
+        bcc @vup                    ; carry from the compare: below the target
+        dec m_vol
+        bcs @vol
+@vup:   inc m_vol
+        bcc @vol
+@vjump: lda m_voltgt
+        sta m_vol
+@vol:   lda f_cutlo
         lsr
         lsr
         lsr
@@ -522,7 +568,7 @@ filter_frame:
         lda f_res
         sta SID+23
         lda f_mode
-        ora #SONG_VOLUME
+        ora m_vol
         sta SID+24
         rts
 
@@ -572,6 +618,10 @@ f_dlo:      .res 1
 f_dhi:      .res 1
 f_res:      .res 1
 f_mode:     .res 1
+m_vol:      .res 1
+m_voltgt:   .res 1
+m_volrate:  .res 1
+m_volcnt:   .res 1
 v_ticks:    .res 3
 v_hr:       .res 3
 v_ordpos:   .res 3

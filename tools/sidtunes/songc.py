@@ -21,6 +21,11 @@ RELEASED = "2010 The Varnholtquillmere"
 FRAME_HZ = 50
 MIN_SECONDS = 90.0
 
+# Instrument hr=: how a note lets go before the next one. 2 and 1: gate off and a zero envelope
+# that many frames before (crisp, but the voice is silent meanwhile); soft: gate off one frame
+# before with the instrument's own release (no gap); 0: no gate off (legato, no new attack).
+HARD_RESTART = {'2': 2, '1': 1, 'soft': 0x81, '0': 0}
+
 NOTE_NAMES = {'C': 0, 'D': 2, 'E': 4, 'F': 5, 'G': 7, 'A': 9, 'B': 11}
 
 
@@ -78,6 +83,7 @@ class Instrument:
         self.pmax = 0x0E
         self.vib = (0, 0, 1)  # delay frames, depth shift (0 = off), quarter period frames
         self.filter = None
+        self.hr = 2  # frames of gate-off before a restarted note; | 0x80 keeps the envelope
         self.rows = []  # (wave, notebyte) or ('loop', k) or ('end',)
 
 
@@ -97,6 +103,7 @@ class Song:
         self.filters = {}
         self.filter_order = []
         self.patterns = {}
+        self.echoes = {}  # name -> (source pattern, delay in steps, instrument)
         self.pat_order = []
         self.orders = {}
 
@@ -200,6 +207,10 @@ def parse_song(path):
                     ins.vib = (d[0], d[1], max(1, d[2]))
                 elif k == 'filter':
                     ins.filter = v
+                elif k == 'hr':
+                    if v not in HARD_RESTART:
+                        raise SongError(f"{where}: hr is 0, 1, 2 or soft")
+                    ins.hr = HARD_RESTART[v]
                 else:
                     raise SongError(f"{where}: unknown instrument key {k}")
             for b in body:
@@ -262,6 +273,12 @@ def parse_song(path):
         elif key == 'pattern':
             s.patterns[words[1]] = ' '.join(words[2:] + body)
             s.pat_order.append(words[1])
+        elif key == 'echo':
+            # echo NAME SOURCE STEPS INSTRUMENT
+            if len(words) != 5 or not words[3].isdigit():
+                raise SongError(f"{where}: echo NAME SOURCE STEPS INSTRUMENT")
+            s.echoes[words[1]] = (words[2], int(words[3]), words[4])
+            s.pat_order.append(words[1])
         elif key == 'order':
             s.orders[int(words[1])] = ' '.join(words[2:] + body).split()
         else:
@@ -310,6 +327,12 @@ def parse_pattern(song, name, text):
                 raise SongError(f"pattern {name}: unknown instrument {t[2:]}")
             cmds.append(('inst', t[2:]))
             continue
+        if t.startswith('v='):
+            m = re.fullmatch(r'v=(\d+)(?::(\d+))?', t)
+            if not m or int(m.group(1)) > 15 or int(m.group(2) or 0) > 255:
+                raise SongError(f"pattern {name}: {t}: volume 0..15, optional :frames per step 0..255")
+            cmds.append(('volume', int(m.group(1)), int(m.group(2) or 0)))
+            continue
         if t.startswith('f='):
             if t[2:] != 'off' and t[2:] not in song.filters:
                 raise SongError(f"pattern {name}: unknown filter program {t[2:]}")
@@ -353,6 +376,39 @@ def parse_pattern(song, name, text):
     return events
 
 
+def echo_pattern(song, pats, name):
+    """The source pattern played by another instrument, STEPS later and as long as the source:
+    what sounds past its end is cut, so the echo stays in step with the voice it follows."""
+    src, delay, inst = song.echoes[name]
+    if src not in pats:
+        raise SongError(f"echo {name}: unknown pattern {src} (define it before the echo)")
+    if inst not in song.instruments:
+        raise SongError(f"echo {name}: unknown instrument {inst}")
+    events = [dict(ev, cmds=[]) for ev in pats[src]]
+    if not 1 <= delay < sum(ev['ticks'] for ev in events):
+        raise SongError(f"echo {name}: delay must be shorter than the pattern")
+    cut = delay
+    while cut:
+        take = min(cut, events[-1]['ticks'])
+        events[-1]['ticks'] -= take
+        cut -= take
+        if events[-1]['ticks'] == 0:
+            events.pop()
+    rest = delay
+    head = []
+    while rest:
+        head.append({'kind': 'rest', 'ticks': min(rest, 127), 'cmds': [], 'slide': None})
+        rest -= head[-1]['ticks']
+    head[0]['cmds'] = [('inst', inst)]
+    events = head + events
+    # A slide needs the note before it; the first note after the rest is struck instead.
+    for k, ev in enumerate(events):
+        if ev['kind'] == 'note':
+            ev['slide'] = None
+            break
+    return events
+
+
 def parse_order(song, voice, tokens):
     """-> list of (kind, value): ('pat', name, repeats), ('trans', t), ('loop',)."""
     items = []
@@ -366,7 +422,7 @@ def parse_order(song, voice, tokens):
             items.append(('trans', v))
         else:
             name, _, reps = t.partition('*')
-            if name not in song.patterns:
+            if name not in song.patterns and name not in song.echoes:
                 raise SongError(f"order {voice}: unknown pattern {name}")
             reps = int(reps) if reps else 1
             if not 1 <= reps <= 64:
@@ -386,7 +442,11 @@ def tick_frames(tempo, ticks_before, ticks):
 
 
 def compile_song(song):
-    pats = {name: parse_pattern(song, name, song.patterns[name]) for name in song.pat_order}
+    pats = {name: parse_pattern(song, name, song.patterns[name])
+            for name in song.pat_order if name not in song.echoes}
+    for name in song.pat_order:
+        if name in song.echoes:
+            pats[name] = echo_pattern(song, pats, name)
     used = [n for n in song.pat_order]
     pat_index = {n: i for i, n in enumerate(used)}
     if len(used) > 127:
@@ -469,6 +529,8 @@ def compile_song(song):
             for c in ev['cmds']:
                 if c[0] == 'inst':
                     out.append(0xC0 | inst_index[c[1]])
+                elif c[0] == 'volume':
+                    out += [0xE2, c[1], c[2]]
                 else:
                     out += [0xE1, filt_ref(c[1])]
             if ev['slide'] is not None:
@@ -583,6 +645,7 @@ def compile_song(song):
     table("ins_vs3", [3 * i.vib[2] for i in ins])
     table("ins_vs4", [4 * i.vib[2] for i in ins])
     table("ins_filt", [filt_ref(i.filter) for i in ins])
+    table("ins_hr", [i.hr for i in ins])
     table("wt_wave", [r[0] for r in wt])
     table("wt_note", [r[1] for r in wt])
     table("ft_a", [r[0] for r in ft])
@@ -628,9 +691,11 @@ def psid_header(song, load, init, play, title, composer):
             raise SongError(f"text too long for the header: {s}")
         return b + bytes(32 - len(b))
     offset = 0x7C if song.version == 2 else 0x76
+    # Speed: bit 0 for song 1, set when the tune runs from its own CIA timer interrupt.
+    speed = 1 if song.play == 'irq' else 0
     h = b'PSID' + struct.pack('>HHHHHHHI', song.version, offset,
                               load if song.loadfield == 'header' else 0,
-                              init, play, 1, 1, 0)
+                              init, play, 1, 1, speed)
     h += text(title) + text(composer) + text(RELEASED)
     if song.version == 2:
         # Built-in player, C64 compatible, PAL, 6581; no relocation info.
