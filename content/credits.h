@@ -28,7 +28,7 @@ inline constexpr TuneCredit kSidTuneCredits[12] = {
 // XM modules 1..4 (index 0 is module 1), in the order of the Music buttons.
 inline constexpr TuneCredit kModuleCredits[4] = {
     {"Brightwater Boulevard", "Keldrin Ashvale"},  // upbeat opener
-    {"Paper Moons", "Nimue Sallowgate"},           // melodic mid-tempo
+    {"Paper Moons", "Nimue Sallowgate"},           // melodic waltz
     {"Slow Orbit Lounge", "Dax Varrowmoor"},       // laid-back groove
     {"Cathedral of Wires", "Keldrin Ashvale"},     // big finale
 };
