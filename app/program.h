@@ -11,5 +11,14 @@ int RunProgram();
 void BuildStartUpState();
 
 // Which phase the program is in; tests and the session tool watch it.
-enum class ProgramPhase { Starting, Waiting, IntroPreparation, Intro, ChangingToMagazine, Magazine, ShuttingDown, Ended };
+enum class ProgramPhase {
+    Starting,
+    Waiting,
+    IntroPreparation,
+    Intro,
+    ChangingToMagazine,
+    Magazine,
+    ShuttingDown,
+    Ended
+};
 ProgramPhase CurrentProgramPhase();

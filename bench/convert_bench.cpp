@@ -22,10 +22,10 @@ void ConvertFrame(benchmark::State& state, RowConverter convert, int bytesPerPix
 }
 }  // namespace
 
-#define VQM_CONVERT_BENCH(name, bpp)                                                                   \
-    static void BM_Convert_##name(benchmark::State& s) { ConvertFrame(s, name, bpp); }                 \
-    BENCHMARK(BM_Convert_##name);                                                                      \
-    static void BM_ConvertScalar_##name(benchmark::State& s) { ConvertFrame(s, scalar::name, bpp); }   \
+#define VQM_CONVERT_BENCH(name, bpp)                                                                 \
+    static void BM_Convert_##name(benchmark::State& s) { ConvertFrame(s, name, bpp); }               \
+    BENCHMARK(BM_Convert_##name);                                                                    \
+    static void BM_ConvertScalar_##name(benchmark::State& s) { ConvertFrame(s, scalar::name, bpp); } \
     BENCHMARK(BM_ConvertScalar_##name);
 
 VQM_CONVERT_BENCH(Copy32, 4)

@@ -14,6 +14,7 @@ static void BM_MixModule_OneSecond(benchmark::State& state) {
     ModuleFree();
     UseVirtualClock(false);
     // Seconds of music mixed per second of CPU: the headroom over real time.
-    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixModule_OneSecond)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);

@@ -18,23 +18,21 @@ std::vector<std::uint8_t> FallbackImage() {
     std::vector<std::uint8_t> image(kFallbackTune, kFallbackTune + sizeof(kFallbackTune));
     image.resize(0x7C, 0);
     const std::uint8_t code[] = {
-        0x00, 0x10,                    // load address 0x1000
-        0x4C, 0x06, 0x10,              // 1000 JMP init
-        0x4C, 0x1A, 0x10,              // 1003 JMP play
-        0xA2, 0x18,                    // 1006 LDX #$18
-        0xBD, 0x40, 0x10,              // 1008 LDA $1040,X
-        0x9D, 0x00, 0xD4,              //      STA $D400,X
-        0xCA, 0x10, 0xF7,              //      DEX; BPL 1008
-        0x60,                          //      RTS
-        0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA,
-        0xEE, 0x01, 0xD4,              // 101A INC $D401 (reads memory under the window)
-        0xEE, 0x01, 0xD4,
-        0x60,
+        0x00, 0x10,                                            // load address 0x1000
+        0x4C, 0x06, 0x10,                                      // 1000 JMP init
+        0x4C, 0x1A, 0x10,                                      // 1003 JMP play
+        0xA2, 0x18,                                            // 1006 LDX #$18
+        0xBD, 0x40, 0x10,                                      // 1008 LDA $1040,X
+        0x9D, 0x00, 0xD4,                                      //      STA $D400,X
+        0xCA, 0x10, 0xF7,                                      //      DEX; BPL 1008
+        0x60,                                                  //      RTS
+        0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEE, 0x01, 0xD4,  // 101A INC $D401 (reads memory under the window)
+        0xEE, 0x01, 0xD4, 0x60,
     };
     image.insert(image.end(), code, code + sizeof(code));
     image.resize(0x7C + 2 + 0x40, 0xEA);
-    const std::uint8_t regs[25] = {0x00, 0x10, 0x00, 0x08, 0x41, 0x09, 0xA4, 0x00, 0x18, 0, 0, 0x21,
-                                   0x22, 0xC8, 0x00, 0x06, 0, 0, 0x11, 0x0A, 0x89, 0x00, 0x30, 0xF7, 0x1F};
+    const std::uint8_t regs[25] = {0x00, 0x10, 0x00, 0x08, 0x41, 0x09, 0xA4, 0x00, 0x18, 0,    0,    0x21, 0x22,
+                                   0xC8, 0x00, 0x06, 0,    0,    0x11, 0x0A, 0x89, 0x00, 0x30, 0xF7, 0x1F};
     image.insert(image.end(), regs, regs + sizeof(regs));
     return image;
 }

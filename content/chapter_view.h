@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kViewLines = 5000;    // lines 0..4999
-inline constexpr int kViewColumns = 81;    // columns 0..80; column 0 is always empty
+inline constexpr int kViewLines = 5000;        // lines 0..4999
+inline constexpr int kViewColumns = 81;        // columns 0..80; column 0 is always empty
 inline constexpr std::uint8_t kEmptyCell = 0;  // chars value of a cell with no character
 
 struct ChapterView {

@@ -14,15 +14,11 @@ inline constexpr TuneCredit kSidTuneCredits[12] = {
     {"Morning on Vessmark", kSidComposer},  // bright opener
     {"Copperline", kSidComposer},           // driving arpeggios
     {"Glass Harbour", kSidComposer},        // slow ballad
-    {"Eleven Lanterns", kSidComposer},
-    {"Nightshift at Quorra", kSidComposer},
-    {"Driftwood Arpeggio", kSidComposer},
-    {"The Long Hall", kSidComposer},
-    {"Saltpetre", kSidComposer},            // dark, bass-heavy
-    {"Velvet Grid", kSidComposer},
-    {"Undertow", kSidComposer},
-    {"Kestrel Run", kSidComposer},
-    {"Lamps Over Tollvik", kSidComposer},
+    {"Eleven Lanterns", kSidComposer},     {"Nightshift at Quorra", kSidComposer},
+    {"Driftwood Arpeggio", kSidComposer},  {"The Long Hall", kSidComposer},
+    {"Saltpetre", kSidComposer},  // dark, bass-heavy
+    {"Velvet Grid", kSidComposer},         {"Undertow", kSidComposer},
+    {"Kestrel Run", kSidComposer},         {"Lamps Over Tollvik", kSidComposer},
 };
 
 // XM modules 1..4 (index 0 is module 1), in the order of the Music buttons.

@@ -34,7 +34,7 @@ inline constexpr int kCodeColumns = 80;
 inline constexpr int kMaxTextColumns = 81;
 
 // Content lines per chapter (index 0 unused); the end marker comes after them.
-inline constexpr std::array<int, 21> kChapterLines = {0,  37, 31,  60, 1506, 40, 36, 23, 181, 68, 117,
+inline constexpr std::array<int, 21> kChapterLines = {0,  37,  31, 60, 1506, 40, 36, 23, 181, 68, 117,
                                                       63, 411, 87, 56, 139,  7,  5,  7,  3,   5};
 
 struct Row {
@@ -109,11 +109,21 @@ inline bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& out) {
     const unsigned char b0 = static_cast<unsigned char>(s[i]);
     int len = 0;
     char32_t cp = 0;
-    if (b0 < 0x80) { out = b0; ++i; return true; }
-    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; }
-    else return false;
+    if (b0 < 0x80) {
+        out = b0;
+        ++i;
+        return true;
+    }
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else return false;
     if (i + len > s.size()) return false;
     for (int k = 1; k < len; ++k) {
         const unsigned char b = static_cast<unsigned char>(s[i + k]);
@@ -226,11 +236,14 @@ inline bool ParseLine(std::string_view line, Row& row, std::string& reason) {
     };
     for (const detail::Piece& p : pieces) {
         switch (p.type) {
-            case detail::Piece::Char: put(p.byte); break;
-            case detail::Piece::Code: colour = p.colour; face = p.face; break;
-            case detail::Piece::Centre:
-                for (int k = 0; k < pad; ++k) put(' ');
-                break;
+        case detail::Piece::Char: put(p.byte); break;
+        case detail::Piece::Code:
+            colour = p.colour;
+            face = p.face;
+            break;
+        case detail::Piece::Centre:
+            for (int k = 0; k < pad; ++k) put(' ');
+            break;
         }
     }
     while (static_cast<int>(row.colour.size()) < kCodeColumns) {
@@ -280,14 +293,14 @@ inline bool CheckChapterLength(int chapter, const std::string& file, int lines, 
     }
     const int want = kChapterLines[chapter];
     if (lines == want) return true;
-    errors.push_back({file, lines, "chapter " + std::to_string(chapter) + " has " + std::to_string(lines) +
-                                       " lines, the issue's table gives it " + std::to_string(want)});
+    errors.push_back({file, lines,
+                      "chapter " + std::to_string(chapter) + " has " + std::to_string(lines) +
+                          " lines, the issue's table gives it " + std::to_string(want)});
     return false;
 }
 
 // Reads and checks one chapter file from disk.
-inline bool LoadChapterFile(const std::string& path, int chapter, std::vector<Row>& rows,
-                            std::vector<Error>& errors) {
+inline bool LoadChapterFile(const std::string& path, int chapter, std::vector<Row>& rows, std::vector<Error>& errors) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         errors.push_back({path, 0, "cannot read the file"});

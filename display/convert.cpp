@@ -54,19 +54,23 @@ VQM_SCALAR void Pack24Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
 }
 VQM_SCALAR void To565(const std::uint32_t* s, void* d, std::int32_t n) {
     auto* o = static_cast<std::uint8_t*>(d);
-    for (std::int32_t i = 0; i < n; ++i) Store16(o, i, (Red(s[i]) >> 3) * 2048 + (Green(s[i]) >> 2) * 32 + (Blue(s[i]) >> 3));
+    for (std::int32_t i = 0; i < n; ++i)
+        Store16(o, i, (Red(s[i]) >> 3) * 2048 + (Green(s[i]) >> 2) * 32 + (Blue(s[i]) >> 3));
 }
 VQM_SCALAR void To565Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
     auto* o = static_cast<std::uint8_t*>(d);
-    for (std::int32_t i = 0; i < n; ++i) Store16(o, i, (Blue(s[i]) >> 3) * 2048 + (Green(s[i]) >> 2) * 32 + (Red(s[i]) >> 3));
+    for (std::int32_t i = 0; i < n; ++i)
+        Store16(o, i, (Blue(s[i]) >> 3) * 2048 + (Green(s[i]) >> 2) * 32 + (Red(s[i]) >> 3));
 }
 VQM_SCALAR void To555(const std::uint32_t* s, void* d, std::int32_t n) {
     auto* o = static_cast<std::uint8_t*>(d);
-    for (std::int32_t i = 0; i < n; ++i) Store16(o, i, (Red(s[i]) >> 3) * 1024 + (Green(s[i]) >> 3) * 32 + (Blue(s[i]) >> 3));
+    for (std::int32_t i = 0; i < n; ++i)
+        Store16(o, i, (Red(s[i]) >> 3) * 1024 + (Green(s[i]) >> 3) * 32 + (Blue(s[i]) >> 3));
 }
 VQM_SCALAR void To555Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
     auto* o = static_cast<std::uint8_t*>(d);
-    for (std::int32_t i = 0; i < n; ++i) Store16(o, i, (Blue(s[i]) >> 3) * 1024 + (Green(s[i]) >> 3) * 32 + (Red(s[i]) >> 3));
+    for (std::int32_t i = 0; i < n; ++i)
+        Store16(o, i, (Blue(s[i]) >> 3) * 1024 + (Green(s[i]) >> 3) * 32 + (Red(s[i]) >> 3));
 }
 }  // namespace scalar
 
@@ -89,7 +93,7 @@ inline __m128i Swap(__m128i p) {
 inline __m128i Pack12(__m128i p) {
     const __m128i first = _mm_and_si128(p, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF));
     const __m128i second = _mm_and_si128(_mm_srli_epi64(p, 8), _mm_set_epi32(0xFFFF, static_cast<int>(0xFF000000u),
-                                                                            0xFFFF, static_cast<int>(0xFF000000u)));
+                                                                             0xFFFF, static_cast<int>(0xFF000000u)));
     const __m128i lanes = _mm_or_si128(first, second);
     const __m128i low = _mm_and_si128(lanes, _mm_set_epi32(0, 0, -1, -1));
     return _mm_or_si128(low, _mm_srli_si128(_mm_and_si128(lanes, _mm_set_epi32(-1, -1, 0, 0)), 2));

@@ -32,8 +32,8 @@ struct DisplaySettings {
 // A backend: the platform half of the operations above.
 struct DisplayBackend {
     // Opens the window; returns 1 or 0. On failure writes a one-line reason into `why`.
-    std::int32_t (*open)(const char* title, int width, int height, const DisplaySettings& settings,
-                         char* why, int whySize);
+    std::int32_t (*open)(const char* title, int width, int height, const DisplaySettings& settings, char* why,
+                         int whySize);
     void (*pump)();                // pending events into the input state
     bool (*shown)();               // false while the window is hidden or minimised
     void (*wait)(double seconds);  // until an event arrives or the time is up

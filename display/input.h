@@ -32,14 +32,14 @@ bool KeyDown(int k);
 bool KeyFreshlyPressed(int k);
 
 // Event side, called by the display backends while they pump events.
-void InputMouseMove(int x, int y);     // frame pixels; stored as unsigned 16-bit values
+void InputMouseMove(int x, int y);  // frame pixels; stored as unsigned 16-bit values
 void InputMouseButton(bool down);
-void InputWheelStep(int direction);    // one step per event: negative backward, else forward
+void InputWheelStep(int direction);  // one step per event: negative backward, else forward
 void InputKey(int k, bool down);
-void InputReleaseAll();                // the button and every key up, as when the window loses focus
+void InputReleaseAll();  // the button and every key up, as when the window loses focus
 // A pump's events go between these two. A release that comes in the same pump as its press is
 // held over to the next pump, so that the press still counts (freshly pressed, or the button
 // down) at the poll in between. Events outside a pump take effect at once.
 void InputPumpBegin();
 void InputPumpEnd();
-void ResetInput();                     // all zero, as at program start
+void ResetInput();  // all zero, as at program start

@@ -42,14 +42,14 @@ void ApplyDueEvents() {
     while (nextEvent < script.size() && script[nextEvent].time <= now + 1e-9) {
         const ScriptEvent& e = script[nextEvent++];
         switch (e.type) {
-            case ScriptEvent::KeyDown: InputKey(e.a, true); break;
-            case ScriptEvent::KeyUp: InputKey(e.a, false); break;
-            case ScriptEvent::MouseMove: InputMouseMove(e.a, e.b); break;
-            case ScriptEvent::ButtonDown: InputMouseButton(true); break;
-            case ScriptEvent::ButtonUp: InputMouseButton(false); break;
-            case ScriptEvent::Wheel: InputWheelStep(e.a); break;
-            case ScriptEvent::Save: pendingSaves.push_back(e.name); break;
-            case ScriptEvent::End: RequestDisplayClose(); break;
+        case ScriptEvent::KeyDown: InputKey(e.a, true); break;
+        case ScriptEvent::KeyUp: InputKey(e.a, false); break;
+        case ScriptEvent::MouseMove: InputMouseMove(e.a, e.b); break;
+        case ScriptEvent::ButtonDown: InputMouseButton(true); break;
+        case ScriptEvent::ButtonUp: InputMouseButton(false); break;
+        case ScriptEvent::Wheel: InputWheelStep(e.a); break;
+        case ScriptEvent::Save: pendingSaves.push_back(e.name); break;
+        case ScriptEvent::End: RequestDisplayClose(); break;
         }
     }
 }

@@ -12,8 +12,8 @@ struct ScriptEvent {
     enum Type { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp, Wheel, Save, End };
     double time;  // seconds since the session started
     Type type;
-    int a;        // key code, x, or wheel direction
-    int b;        // y
+    int a;             // key code, x, or wheel direction
+    int b;             // y
     std::string name;  // frame name for Save
 };
 
@@ -26,7 +26,7 @@ const DisplayBackend& NullDisplayBackend();
 
 struct NullDisplayOptions {
     double refreshSeconds = 1.0 / 60.0;  // 0: no vsync, presenting takes no time
-    bool failOpen = false;  // DisplayOpen returns 0, as with no screen
+    bool failOpen = false;               // DisplayOpen returns 0, as with no screen
 };
 // Installs the script and options and rewinds the session clock to the time of the next open.
 void ConfigureNullDisplay(const std::vector<ScriptEvent>& events, const NullDisplayOptions& options);

@@ -7,7 +7,7 @@ inline constexpr double kProgramFrameSeconds = 1.0 / 60;
 
 struct FramePacer {
     bool started = false;
-    double due = 0;              // when the current program frame ends
+    double due = 0;  // when the current program frame ends
     bool presentedLast = false;
 };
 

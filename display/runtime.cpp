@@ -59,8 +59,8 @@ void SleepUntil(double time) {
         return;
     }
     using Clock = std::chrono::steady_clock;
-    std::this_thread::sleep_until(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(time))));
+    std::this_thread::sleep_until(
+        Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(time))));
 }
 
 double Random01() {
@@ -69,9 +69,7 @@ double Random01() {
     return k / 32768.0;
 }
 
-void SeedRandom(double time) {
-    randomState = static_cast<std::uint32_t>(static_cast<std::int64_t>(time));
-}
+void SeedRandom(double time) { randomState = static_cast<std::uint32_t>(static_cast<std::int64_t>(time)); }
 
 void ResetRandom() { randomState = 0x50000u; }
 

@@ -9,12 +9,12 @@
 // rounding mode), wherever the program rounds.
 inline int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-double CurrentTime();    // seconds, arbitrary origin, sub-millisecond resolution
+double CurrentTime();  // seconds, arbitrary origin, sub-millisecond resolution
 void SleepMs(int ms);
 void SleepUntil(double time);  // until CurrentTime() reaches time, to a fraction of a millisecond
-double Random01();       // k / 32768 with k uniform in 0..32767
+double Random01();             // k / 32768 with k uniform in 0..32767
 void SeedRandom(double time);  // seeds from the time truncated to an integer
-void ResetRandom();      // back to the unseeded sequence of program start
+void ResetRandom();            // back to the unseeded sequence of program start
 
 // --- Virtual clock ---
 void UseVirtualClock(bool on);

@@ -16,8 +16,12 @@ WindowSize Fit(int width, int height, int frameWidth, int frameHeight) {
 
 ScalePlan PlanScaling(int screenWidth, int screenHeight, int frameWidth, int frameHeight) {
     const WindowSize fit = Fit(screenWidth, screenHeight, frameWidth, frameHeight);
-    ScalePlan plan = {1, ScaleFilter::Linear, (std::max(screenWidth, 1) - fit.w) / 2,
-                      (std::max(screenHeight, 1) - fit.h) / 2, fit.w, fit.h};
+    ScalePlan plan = {1,
+                      ScaleFilter::Linear,
+                      (std::max(screenWidth, 1) - fit.w) / 2,
+                      (std::max(screenHeight, 1) - fit.h) / 2,
+                      fit.w,
+                      fit.h};
     const int k = fit.w / frameWidth;
     if (fit.w == k * frameWidth && fit.h == k * frameHeight && k >= 1) {
         plan.filter = ScaleFilter::Nearest;

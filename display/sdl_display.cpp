@@ -72,7 +72,8 @@ void LayOut() {
             plan.prescale = sdl.plan.prescale;  // keep the texture there is
         }
     }
-    SDL_SetTextureScaleMode(sdl.frame, plan.filter == ScaleFilter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(sdl.frame,
+                            plan.filter == ScaleFilter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     sdl.plan = plan;
 }
 
@@ -230,21 +231,21 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
 int KeyFromEvent(const SDL_KeyboardEvent& key) {
     const bool numLock = (SDL_GetModState() & KMOD_NUM) != 0;
     switch (key.keysym.scancode) {
-        case SDL_SCANCODE_ESCAPE: return kKeyEscape;
-        case SDL_SCANCODE_PAGEUP: return kKeyPageUp;
-        case SDL_SCANCODE_PAGEDOWN: return kKeyPageDown;
-        case SDL_SCANCODE_HOME: return kKeyHome;
-        case SDL_SCANCODE_END: return kKeyEnd;
-        case SDL_SCANCODE_UP: return kKeyUp;
-        case SDL_SCANCODE_DOWN: return kKeyDown;
-        // The keypad's navigation keys act like the main ones while Num Lock is off.
-        case SDL_SCANCODE_KP_9: return numLock ? -1 : kKeyPageUp;
-        case SDL_SCANCODE_KP_3: return numLock ? -1 : kKeyPageDown;
-        case SDL_SCANCODE_KP_7: return numLock ? -1 : kKeyHome;
-        case SDL_SCANCODE_KP_1: return numLock ? -1 : kKeyEnd;
-        case SDL_SCANCODE_KP_8: return numLock ? -1 : kKeyUp;
-        case SDL_SCANCODE_KP_2: return numLock ? -1 : kKeyDown;
-        default: break;
+    case SDL_SCANCODE_ESCAPE: return kKeyEscape;
+    case SDL_SCANCODE_PAGEUP: return kKeyPageUp;
+    case SDL_SCANCODE_PAGEDOWN: return kKeyPageDown;
+    case SDL_SCANCODE_HOME: return kKeyHome;
+    case SDL_SCANCODE_END: return kKeyEnd;
+    case SDL_SCANCODE_UP: return kKeyUp;
+    case SDL_SCANCODE_DOWN: return kKeyDown;
+    // The keypad's navigation keys act like the main ones while Num Lock is off.
+    case SDL_SCANCODE_KP_9: return numLock ? -1 : kKeyPageUp;
+    case SDL_SCANCODE_KP_3: return numLock ? -1 : kKeyPageDown;
+    case SDL_SCANCODE_KP_7: return numLock ? -1 : kKeyHome;
+    case SDL_SCANCODE_KP_1: return numLock ? -1 : kKeyEnd;
+    case SDL_SCANCODE_KP_8: return numLock ? -1 : kKeyUp;
+    case SDL_SCANCODE_KP_2: return numLock ? -1 : kKeyDown;
+    default: break;
     }
     if (key.keysym.scancode >= SDL_SCANCODE_F1 && key.keysym.scancode <= SDL_SCANCODE_F12)
         return kKeyF1 + (key.keysym.scancode - SDL_SCANCODE_F1);
@@ -269,19 +270,19 @@ void MoveMouse(int wx, int wy) {
 
 void OnWindowEvent(const SDL_WindowEvent& w) {
     switch (w.event) {
-        case SDL_WINDOWEVENT_SHOWN: sdl.shown = true; break;
-        case SDL_WINDOWEVENT_HIDDEN: sdl.shown = false; break;
-        case SDL_WINDOWEVENT_MINIMIZED: sdl.minimised = true; break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: sdl.minimised = false; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: LayOut(); break;
-        case SDL_WINDOWEVENT_CLOSE: RequestDisplayClose(); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Releases happen elsewhere now; a button left down would start a drag on return.
-            InputReleaseAll();
-            sdl.buttonHeldOutside = false;
-            break;
-        default: break;
+    case SDL_WINDOWEVENT_SHOWN: sdl.shown = true; break;
+    case SDL_WINDOWEVENT_HIDDEN: sdl.shown = false; break;
+    case SDL_WINDOWEVENT_MINIMIZED: sdl.minimised = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: sdl.minimised = false; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: LayOut(); break;
+    case SDL_WINDOWEVENT_CLOSE: RequestDisplayClose(); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Releases happen elsewhere now; a button left down would start a drag on return.
+        InputReleaseAll();
+        sdl.buttonHeldOutside = false;
+        break;
+    default: break;
     }
 }
 
@@ -293,30 +294,30 @@ void SdlPump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: RequestDisplayClose(); break;
-            case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
-            case SDL_MOUSEMOTION: MoveMouse(e.motion.x, e.motion.y); break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) {
-                    MoveMouse(e.button.x, e.button.y);
-                    InputMouseButton(e.type == SDL_MOUSEBUTTONDOWN);
-                    sdl.buttonHeldOutside = false;
-                }
-                break;
-            case SDL_MOUSEWHEEL:
-                // One step per event, whatever it measures; the direction as the user's settings give it.
-                if (e.wheel.y != 0) InputWheelStep(e.wheel.y < 0 ? -1 : 1);
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                if (e.key.repeat) break;
-                if (IsFullScreenKey(e.key) && e.type == SDL_KEYDOWN) ToggleFullScreen();
-                const int k = KeyFromEvent(e.key);
-                if (k >= 0) InputKey(k, e.type == SDL_KEYDOWN);
-                break;
+        case SDL_QUIT: RequestDisplayClose(); break;
+        case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
+        case SDL_MOUSEMOTION: MoveMouse(e.motion.x, e.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                MoveMouse(e.button.x, e.button.y);
+                InputMouseButton(e.type == SDL_MOUSEBUTTONDOWN);
+                sdl.buttonHeldOutside = false;
             }
-            default: break;
+            break;
+        case SDL_MOUSEWHEEL:
+            // One step per event, whatever it measures; the direction as the user's settings give it.
+            if (e.wheel.y != 0) InputWheelStep(e.wheel.y < 0 ? -1 : 1);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            if (IsFullScreenKey(e.key) && e.type == SDL_KEYDOWN) ToggleFullScreen();
+            const int k = KeyFromEvent(e.key);
+            if (k >= 0) InputKey(k, e.type == SDL_KEYDOWN);
+            break;
+        }
+        default: break;
         }
     }
     FitWindowInItsFrame();
@@ -331,8 +332,8 @@ std::int32_t SdlPresent(const std::uint32_t* pixels, int width, int height) {
     int pitch = 0;
     if (SDL_LockTexture(sdl.frame, nullptr, &target, &pitch) != 0) return 0;
     // Enlarged by nearest neighbour first, the pixel edges stay sharp in the smooth step.
-    ConvertFrameScaled(pixels, width, height, sdl.converter, {static_cast<std::uint8_t*>(target), pitch, sdl.bytesPerPixel},
-                       sdl.plan.prescale);
+    ConvertFrameScaled(pixels, width, height, sdl.converter,
+                       {static_cast<std::uint8_t*>(target), pitch, sdl.bytesPerPixel}, sdl.plan.prescale);
     SDL_UnlockTexture(sdl.frame);
     const SDL_Rect dest = {sdl.plan.x, sdl.plan.y, sdl.plan.w, sdl.plan.h};
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);

@@ -32,7 +32,7 @@ inline std::uint32_t BitsWithin(int start, int lo, int hi) {
     const std::uint32_t upTo = last == 31 ? 0xFFFFFFFFu : (1u << (last + 1)) - 1;
     return upTo & ~((1u << first) - 1);
 }
-int GlyphColumn(char c);             // the glyph's start column in the strip, or -1 when it has none
+int GlyphColumn(char c);  // the glyph's start column in the strip, or -1 when it has none
 void ComputeTitleGradient();
 void DrawTitleLines();
 void DrawTitleGlyph(int u, int x, int y);

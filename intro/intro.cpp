@@ -6,8 +6,11 @@
 void BuildIntroTexts() {
     const std::string stars(23, '*');
     const char* lines[kTitleLineCount] = {
-        stars.c_str(), "*THE VARNHOLTQUILLMERE*", stars.c_str(), "",
-        "issue number 40", "Released on", "21-03-2010", "", "= TRY F1 TO F12 =",
+        stars.c_str(),       "*THE VARNHOLTQUILLMERE*",
+        stars.c_str(),       "",
+        "issue number 40",   "Released on",
+        "21-03-2010",        "",
+        "= TRY F1 TO F12 =",
     };
     for (int k = 0; k < kTitleLineCount; ++k) titleLines[k] = lines[k];
     scrollerMessage = AssembleScrollerMessage(kSidComposer);

@@ -10,4 +10,4 @@
 void BuildIntroTexts();  // the nine title lines and the scroller message
 void PrepareIntro();     // sizes the star tables and prepares the big font
 
-void DrawIntroFrame();   // the five drawing steps in their order
+void DrawIntroFrame();  // the five drawing steps in their order

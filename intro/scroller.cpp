@@ -51,9 +51,12 @@ void ComputeScrollerGradients() {
     // Full strength down to row 521, then fading out to black by row 588.
     double amplitude = 1.0;
     for (int i = 0; i < kGradientRows; ++i) {
-        const auto red = static_cast<std::uint32_t>(std::floor((50 * std::sin((-10 - i) * kGradientStep) + 100) * amplitude));
-        const auto green = static_cast<std::uint32_t>(std::floor((50 * std::sin((-90 - i) * kGradientStep) + 100) * amplitude));
-        const auto blue = static_cast<std::uint32_t>(std::floor((50 * std::sin((-170 - i) * kGradientStep) + 100) * amplitude));
+        const auto red =
+            static_cast<std::uint32_t>(std::floor((50 * std::sin((-10 - i) * kGradientStep) + 100) * amplitude));
+        const auto green =
+            static_cast<std::uint32_t>(std::floor((50 * std::sin((-90 - i) * kGradientStep) + 100) * amplitude));
+        const auto blue =
+            static_cast<std::uint32_t>(std::floor((50 * std::sin((-170 - i) * kGradientStep) + 100) * amplitude));
         mirrorGradient[i] = red * 65536 + green * 256 + blue;
         if (i > 520) amplitude -= 0.015;
         if (amplitude < 0) amplitude = 0;

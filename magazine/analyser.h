@@ -4,7 +4,7 @@
 
 inline constexpr int kSpectrumBarCount = 40;
 inline constexpr int kSpectrumBaseRow = 147;
-extern double spectrumBars[kSpectrumBarCount];  // screen row of each bar's top
+extern double spectrumBars[kSpectrumBarCount];                // screen row of each bar's top
 extern std::uint32_t spectrumRamps[2][kSpectrumBaseRow + 1];  // [SkinSlot(skin)][screen row]
 
 // Start-up.

@@ -130,8 +130,8 @@ void BuildStatusTexts() {
     for (int k = 1; k <= 4; ++k) {
         const TuneCredit& credit = kModuleCredits[k - 1];
         statusTexts[k] = std::string(65, ' ') +
-                         "F1 To select 'Grunge' skin    F2 To select 'Carbon' skin   Selected song: " +
-                         credit.title + " composed by " + credit.composer + "....";
+                         "F1 To select 'Grunge' skin    F2 To select 'Carbon' skin   Selected song: " + credit.title +
+                         " composed by " + credit.composer + "....";
     }
     tickerIndex = 1;
     tickerPosition = 1;
@@ -194,14 +194,14 @@ void HandleButtons() {
         mouseSnapshot.clickConsumed = 1;
         ActivateInGroup(kButtonQuit, kButtonHelp, k);
         switch (k) {
-            case kButtonQuit: quitRequested = 1; break;
-            case kButtonCharts: menuPage = 1; break;
-            case kButtonArticles: menuPage = 2; break;
-            case kButtonRules:
-            case kButtonHelp:
-                panelRequest.chapter = k == kButtonRules ? 12 : 10;
-                panelRequest.fromButton = true;
-                break;
+        case kButtonQuit: quitRequested = 1; break;
+        case kButtonCharts: menuPage = 1; break;
+        case kButtonArticles: menuPage = 2; break;
+        case kButtonRules:
+        case kButtonHelp:
+            panelRequest.chapter = k == kButtonRules ? 12 : 10;
+            panelRequest.fromButton = true;
+            break;
         }
     }
     if (ClickPending() && InsideRect(ButtonRectangle(kButtonMute), px, py)) {

@@ -24,8 +24,13 @@ struct RuleColours {
 // Kinds 1..7: white, red, green, blue, yellow, cyan, magenta.
 constexpr RuleColours kRuleColours[8] = {
     {0, 0},
-    {0xFFFFFF, 0x888888}, {0xFF0000, 0x880000}, {0x00FF00, 0x008800}, {0x0000FF, 0x000088},
-    {0xFFFF00, 0x888800}, {0x00FFFF, 0x008888}, {0xFF00FF, 0x880088},
+    {0xFFFFFF, 0x888888},
+    {0xFF0000, 0x880000},
+    {0x00FF00, 0x008800},
+    {0x0000FF, 0x000088},
+    {0xFFFF00, 0x888800},
+    {0x00FFFF, 0x008888},
+    {0xFF00FF, 0x880088},
 };
 
 constexpr int kGlyphWidth = 9;
@@ -47,7 +52,8 @@ inline std::uint32_t CellColour(const std::uint32_t* variantColumn, std::int32_t
         const __m128i zero = _mm_setzero_si128();
         const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), zero);
         const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4)), zero);
-        m = ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(a)) | (_mm_movemask_ps(_mm_castsi128_ps(b)) << 4)) & 0xFF;
+        m = ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(a)) | (_mm_movemask_ps(_mm_castsi128_ps(b)) << 4)) &
+            0xFF;
         return m | (src[8] != 0 ? 0x100u : 0u);
     }
 #endif
@@ -109,8 +115,8 @@ void RainbowAt(double t, std::uint32_t* middle, std::uint32_t* edge) {
     const double sb = std::sin(0.013 * t + 2.47);
     *middle = static_cast<std::uint32_t>(Nearest(124 * sr + 125) * 65536 + Nearest(124 * sg + 125) * 256 +
                                          Nearest(124 * sb + 125));
-    *edge = static_cast<std::uint32_t>(Nearest(64 * sr + 65) * 65536 + Nearest(64 * sg + 65) * 256 +
-                                       Nearest(64 * sb + 65));
+    *edge =
+        static_cast<std::uint32_t>(Nearest(64 * sr + 65) * 65536 + Nearest(64 * sg + 65) * 256 + Nearest(64 * sb + 65));
 }
 
 // Colours of rainbow pixels 0..last at the current clock (last < 1024).
@@ -229,8 +235,8 @@ void BlendBox(int x, int y, int w, int h, int alpha, int red, int green, int blu
         for (; col + 3 <= x1; col += 4) {
             const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + col));
             const __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(p, rbMask), naLanes), srcRbLanes);
-            const __m128i g = _mm_add_epi16(
-                _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(p, 8), lowByte), naLanes), srcGLanes);
+            const __m128i g =
+                _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(p, 8), lowByte), naLanes), srcGLanes);
             const __m128i out = _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(g, greenMask));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + col), out);
         }
@@ -280,8 +286,8 @@ void DrawRule(int y, int x, int width, int kind) {
     }
 }
 
-void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
-               int face, int variant) {
+void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom, int face,
+               int variant) {
     if (face != 1 && face != 2) return;
     if (variant < 1 || variant > kColourVariants) return;
     const int col = kGlyphWidth * (code - 32) + 1;
@@ -301,13 +307,12 @@ void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int
     }
 }
 
-void DrawText(std::string_view text, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
-              int face, int variant) {
+void DrawText(std::string_view text, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom, int face,
+              int variant) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const int gx = x + kGlyphWidth * static_cast<int>(i);
         if (gx > clipRight) break;  // nothing further right can show
-        DrawGlyph(static_cast<std::uint8_t>(text[i]), gx, y, clipLeft, clipRight, clipTop, clipBottom, face,
-                  variant);
+        DrawGlyph(static_cast<std::uint8_t>(text[i]), gx, y, clipLeft, clipRight, clipTop, clipBottom, face, variant);
     }
 }
 

@@ -19,11 +19,11 @@ void DrawRule(int y, int x, int width, int kind);
 
 // One character (code page 437 code; 0 is an empty cell) in face 1 (bold) or 2 (light) and
 // ColourVariant 1..31. Transparent, clipped to the inclusive rectangle.
-void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
-               int face, int variant);
+void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom, int face,
+               int variant);
 // Every character of text with DrawGlyph, 9 pixels apart.
-void DrawText(std::string_view text, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom,
-              int face, int variant);
+void DrawText(std::string_view text, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom, int face,
+              int variant);
 
 // The rules and the characters of the 33 page rows from chapter line top. Rows 1..30 of plain
 // lines (kind "0") are opaque: a letter paints its whole 9 × 12 cell, clipped to rows 193..569,

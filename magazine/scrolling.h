@@ -2,10 +2,10 @@
 // Moving the page over the chapter: arrows, wheel, paging keys and the scrollbar, with their
 // state besides the ChapterView's topLine and scrollOffset.
 
-extern double wheelPrevious;  // the wheel counter at the previous frame
-extern double wheelCurrent;   // and at this one
-extern int scrollbarGlow;     // alpha 0..125 of the thumb's glow layer
-extern int scrollbarDragging; // 1 while the left button is held after it reached the bar
+extern double wheelPrevious;   // the wheel counter at the previous frame
+extern double wheelCurrent;    // and at this one
+extern int scrollbarGlow;      // alpha 0..125 of the thumb's glow layer
+extern int scrollbarDragging;  // 1 while the left button is held after it reached the bar
 
 // Greatest top line of the open chapter: the page counts as full with 33 rows.
 int MaxTopLine();

@@ -36,7 +36,8 @@ void BuildBackgrounds(int sx, int sy, int w, int h, int dx, int dy) {
             for (int c = sx; c <= sx + w; ++c) {
                 const int tx = dx + c - sx;
                 if (c < 0 || c >= kFrameWidth || tx < 0 || tx >= kFrameWidth) continue;
-                skinBackground[s][ty * kFrameWidth + tx] = skinPalette[s][skinIndexImage[s][r * kFrameWidth + c] & 0xFF];
+                skinBackground[s][ty * kFrameWidth + tx] =
+                    skinPalette[s][skinIndexImage[s][r * kFrameWidth + c] & 0xFF];
             }
         }
     }

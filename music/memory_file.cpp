@@ -31,10 +31,10 @@ bool MemoryFileSeek(MemoryFile* file, std::int32_t offset, int mode) {
     if (!file) return false;
     std::int64_t target;
     switch (mode) {
-        case 0: target = offset; break;
-        case 1: target = static_cast<std::int64_t>(file->position) + offset; break;
-        case 2: target = static_cast<std::int64_t>(file->length) + offset; break;
-        default: return false;
+    case 0: target = offset; break;
+    case 1: target = static_cast<std::int64_t>(file->position) + offset; break;
+    case 2: target = static_cast<std::int64_t>(file->length) + offset; break;
+    default: return false;
     }
     // Never below 0: a negative position would make the next read copy from before the blob.
     file->position = static_cast<std::int32_t>(std::clamp<std::int64_t>(target, 0, file->length));

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 struct MemoryFile {
-    std::int32_t length;         // bytes in the blob
-    std::int32_t position;       // 0 at open, always within 0..length
-    const unsigned char* data;   // the blob's first byte
+    std::int32_t length;        // bytes in the blob
+    std::int32_t position;      // 0 at open, always within 0..length
+    const unsigned char* data;  // the blob's first byte
 };
 
 // The blob the next open works on (the last ModuleLoad's data and length).

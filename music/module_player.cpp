@@ -14,8 +14,8 @@
 namespace {
 xmp_context context = nullptr;
 bool loaded = false;
-bool playing = false;          // main thread only
-NoteTable notes;               // read-only while playing; its channel count is the module's
+bool playing = false;  // main thread only
+NoteTable notes;       // read-only while playing; its channel count is the module's
 const ModuleOutput* output = nullptr;
 
 // The audible position, published by the mixing thread: order << 16 | row.

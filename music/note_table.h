@@ -6,7 +6,7 @@
 
 struct NoteTable {
     int channels = 0;
-    std::vector<std::uint8_t> orders;   // pattern number per order position
+    std::vector<std::uint8_t> orders;  // pattern number per order position
     struct Pattern {
         int rows = 0;
         std::vector<std::uint16_t> cells;  // rows × channels: instrument << 8 | note

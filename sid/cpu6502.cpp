@@ -13,6 +13,7 @@ struct OpcodeEntry {
 };
 
 // The 151 documented opcodes; every other byte decodes as Illegal.
+// clang-format off
 constexpr OpcodeEntry kDocumented[] = {
     {0x69, K::Adc, M::Immediate}, {0x65, K::Adc, M::ZeroPage}, {0x75, K::Adc, M::ZeroPageX},
     {0x6D, K::Adc, M::Absolute}, {0x7D, K::Adc, M::AbsoluteX}, {0x79, K::Adc, M::AbsoluteY},
@@ -75,6 +76,7 @@ constexpr OpcodeEntry kDocumented[] = {
     {0xAA, K::Tax, M::Implied}, {0xA8, K::Tay, M::Implied}, {0xBA, K::Tsx, M::Implied},
     {0x8A, K::Txa, M::Implied}, {0x9A, K::Txs, M::Implied}, {0x98, K::Tya, M::Implied},
 };
+// clang-format on
 static_assert(sizeof(kDocumented) / sizeof(kDocumented[0]) == 151);
 
 struct OpcodeTableBuilder {
@@ -88,8 +90,9 @@ constexpr OpcodeTableBuilder kBuilt;
 }  // namespace
 
 const Opcode kOpcodeTable[256] = {
-#define ROW(i) kBuilt.table[i], kBuilt.table[i + 1], kBuilt.table[i + 2], kBuilt.table[i + 3], \
-    kBuilt.table[i + 4], kBuilt.table[i + 5], kBuilt.table[i + 6], kBuilt.table[i + 7]
+#define ROW(i)                                                                                           \
+    kBuilt.table[i], kBuilt.table[i + 1], kBuilt.table[i + 2], kBuilt.table[i + 3], kBuilt.table[i + 4], \
+        kBuilt.table[i + 5], kBuilt.table[i + 6], kBuilt.table[i + 7]
     ROW(0x00), ROW(0x08), ROW(0x10), ROW(0x18), ROW(0x20), ROW(0x28), ROW(0x30), ROW(0x38),
     ROW(0x40), ROW(0x48), ROW(0x50), ROW(0x58), ROW(0x60), ROW(0x68), ROW(0x70), ROW(0x78),
     ROW(0x80), ROW(0x88), ROW(0x90), ROW(0x98), ROW(0xA0), ROW(0xA8), ROW(0xB0), ROW(0xB8),

@@ -27,8 +27,8 @@ struct Opcode {
 extern const Opcode kOpcodeTable[256];
 
 // Status flags.
-inline constexpr std::uint8_t kFlagC = 0x01, kFlagZ = 0x02, kFlagI = 0x04, kFlagD = 0x08, kFlagB = 0x10,
-                              kFlagV = 0x40, kFlagN = 0x80;
+inline constexpr std::uint8_t kFlagC = 0x01, kFlagZ = 0x02, kFlagI = 0x04, kFlagD = 0x08, kFlagB = 0x10, kFlagV = 0x40,
+                              kFlagN = 0x80;
 
 inline constexpr std::uint16_t kSidWindowStart = 0xD400;  // 0xD400..0xD7FF
 inline constexpr std::uint16_t kSidWindowMask = 0xFC00;
@@ -64,7 +64,9 @@ private:
     std::uint8_t Pull();
     std::uint8_t Fetch() { return memory[pc++]; }
     std::uint16_t EffectiveAddress(AddressingMode mode);
-    void SetZN(std::uint8_t v) { p = static_cast<std::uint8_t>((p & ~(kFlagZ | kFlagN)) | (v ? 0 : kFlagZ) | (v & kFlagN)); }
+    void SetZN(std::uint8_t v) {
+        p = static_cast<std::uint8_t>((p & ~(kFlagZ | kFlagN)) | (v ? 0 : kFlagZ) | (v & kFlagN));
+    }
     void AddWithCarry(std::uint8_t m);
     void SubtractWithBorrow(std::uint8_t m);
 };

@@ -18,8 +18,8 @@ enum SidRegister : int {
 inline constexpr int kSidVoiceRegisters = 7;
 
 // Control register bits.
-inline constexpr std::uint8_t kSidGate = 0x01, kSidSync = 0x02, kSidRing = 0x04, kSidTest = 0x08,
-                              kSidTriangle = 0x10, kSidSawtooth = 0x20, kSidPulse = 0x40, kSidNoise = 0x80;
+inline constexpr std::uint8_t kSidGate = 0x01, kSidSync = 0x02, kSidRing = 0x04, kSidTest = 0x08, kSidTriangle = 0x10,
+                              kSidSawtooth = 0x20, kSidPulse = 0x40, kSidNoise = 0x80;
 // Mode and volume register bits.
 inline constexpr std::uint8_t kSidVolume = 0x0F, kSidLowPass = 0x10, kSidBandPass = 0x20, kSidHighPass = 0x40,
                               kSidVoice3Off = 0x80;
@@ -66,22 +66,28 @@ inline std::uint8_t NoiseOutput(std::uint32_t reg) {
 struct SidVoice {
     // Registers.
     std::uint16_t frequency;
-    std::uint16_t pulseWidth;   // only the low 12 bits count
+    std::uint16_t pulseWidth;  // only the low 12 bits count
     std::uint8_t control;
     // Taken from the registers once per RenderSamples call.
     std::uint32_t phaseStep;
     std::uint32_t pulseLevel;
     std::uint8_t waveform;
     // Running state.
-    std::uint32_t counter;      // 28 bits
+    std::uint32_t counter;  // 28 bits
     std::uint32_t noisePosition;
     std::uint32_t noiseRegister;
     std::uint8_t noiseOutput;
 
     void WriteFrequencyLow(std::uint8_t value) { frequency = static_cast<std::uint16_t>((frequency & 0xFF00) | value); }
-    void WriteFrequencyHigh(std::uint8_t value) { frequency = static_cast<std::uint16_t>((frequency & 0x00FF) | value << 8); }
-    void WritePulseWidthLow(std::uint8_t value) { pulseWidth = static_cast<std::uint16_t>((pulseWidth & 0xFF00) | value); }
-    void WritePulseWidthHigh(std::uint8_t value) { pulseWidth = static_cast<std::uint16_t>((pulseWidth & 0x00FF) | value << 8); }
+    void WriteFrequencyHigh(std::uint8_t value) {
+        frequency = static_cast<std::uint16_t>((frequency & 0x00FF) | value << 8);
+    }
+    void WritePulseWidthLow(std::uint8_t value) {
+        pulseWidth = static_cast<std::uint16_t>((pulseWidth & 0xFF00) | value);
+    }
+    void WritePulseWidthHigh(std::uint8_t value) {
+        pulseWidth = static_cast<std::uint16_t>((pulseWidth & 0x00FF) | value << 8);
+    }
     void WriteControl(std::uint8_t value) { control = value; }
 
     void Latch(std::uint32_t phaseMultiplier) {
@@ -120,8 +126,8 @@ struct SidEnvelope {
     std::int32_t attackStep, decayStep, releaseStep;
     std::int32_t sustainLevel;  // the sustain nibble's level, (sustain/release AND 0xF0) × 65536
     // Running state.
-    std::int32_t level;         // 0..0xFFFFFF
-    std::uint8_t phase;         // SidEnvelopePhase
+    std::int32_t level;  // 0..0xFFFFFF
+    std::uint8_t phase;  // SidEnvelopePhase
 
     void WriteAttackDecay(std::uint8_t value) { attackDecay = value; }
     void WriteSustainRelease(std::uint8_t value) { sustainRelease = value; }
@@ -192,17 +198,17 @@ inline std::int32_t WrapMul(std::int32_t a, std::int32_t b) {
 // The state-variable filter and the master volume.
 struct SidFilter {
     // Registers.
-    std::uint8_t cutoffLow;     // only bits 0..2 count
+    std::uint8_t cutoffLow;  // only bits 0..2 count
     std::uint8_t cutoffHigh;
     std::uint8_t resonanceRouting;
     std::uint8_t modeVolume;
     // Taken from the registers once per RenderSamples call.
-    std::int32_t f;             // cutoff coefficient, 16.16, at most 65536
-    std::uint8_t routing;       // bit v: voice v goes through the filter
+    std::int32_t f;        // cutoff coefficient, 16.16, at most 65536
+    std::uint8_t routing;  // bit v: voice v goes through the filter
     bool lowPass, bandPass, highPass;
     bool voice3On;
-    std::int32_t volume;        // 0..15
-    std::int32_t resonance;     // coefficient, 153..307
+    std::int32_t volume;     // 0..15
+    std::int32_t resonance;  // coefficient, 153..307
     // Running state: the integrators, 16.16.
     std::int32_t h, b, l;
 
@@ -265,7 +271,7 @@ struct SampleChannel {
     std::uint32_t position, workStart, workEnd, workRepeatAddress, workPeriod, workRepeatCount, workOrder;
     std::uint32_t accumulator;
     std::int32_t nibble;
-    std::int32_t output;        // −7168..8192, heard from the sample after a step
+    std::int32_t output;  // −7168..8192, heard from the sample after a step
 
     void WriteControl(std::uint8_t value);
     void WriteStartLow(std::uint8_t value) { start = (start & 0xFF00u) | value; }

@@ -31,7 +31,13 @@ void CoupleOutput(SidMachine& m, std::int16_t* buffer, int n) {
 }  // namespace
 
 SidMachine::SidMachine()
-    : memory(), chip(), loadAddress(0), initAddress(0), playAddress(0), couplingInput(0), couplingOutput(0),
+    : memory(),
+      chip(),
+      loadAddress(0),
+      initAddress(0),
+      playAddress(0),
+      couplingInput(0),
+      couplingOutput(0),
       couplingRate(0) {
     chip.Clear();
     Reset();

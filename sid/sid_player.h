@@ -11,14 +11,14 @@ inline constexpr int kSidTuneCount = 12;
 struct SidTuneEntry {
     const std::uint8_t* image;  // the whole PSID file; null until the tune is in the build
     std::size_t size;
-    std::uint8_t song;          // handed to init in A
+    std::uint8_t song;  // handed to init in A
 };
 extern SidTuneEntry sidTuneTable[kSidTuneCount + 1];  // entries 1..12
 extern SidMachine sidMachine;
 
-void InitSidPlayer();        // start-up: records the byte size of each of the twelve tune images
-void SelectSidTune(int k);   // stop, then start tune k (1..12) from its init routine; other k only stop
-void StopSidTune();          // ends playback; no refill runs or is pending when it returns
+void InitSidPlayer();       // start-up: records the byte size of each of the twelve tune images
+void SelectSidTune(int k);  // stop, then start tune k (1..12) from its init routine; other k only stop
+void StopSidTune();         // ends playback; no refill runs or is pending when it returns
 
 // Reset, load and init the machine, then open and pre-fill the stream (paused).
 void StartSidPlayback(const std::uint8_t* image, std::size_t size, std::uint8_t song);

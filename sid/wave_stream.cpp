@@ -19,11 +19,11 @@ struct WaveStream {
     FrameSource source = nullptr;
     std::thread worker;
 
-    std::mutex mutex;                   // guards everything below
-    std::condition_variable jobReady;   // a finished buffer for the worker, or stop
-    std::condition_variable refilled;   // a buffer queued again, or the stream stopped
-    bool open = false;                  // written by the main thread only
-    bool playing = false;               // false while paused
+    std::mutex mutex;                  // guards everything below
+    std::condition_variable jobReady;  // a finished buffer for the worker, or stop
+    std::condition_variable refilled;  // a buffer queued again, or the stream stopped
+    bool open = false;                 // written by the main thread only
+    bool playing = false;              // false while paused
     // The output's queue in playing order, and the samples of its first buffer already taken.
     StreamBuffer* queue[2] = {};
     int queued = 0;

@@ -14,9 +14,7 @@
 namespace {
 using PresentFn = void (*)(SDL_Renderer*);
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 double CpuSeconds() {
     rusage u{};

@@ -30,8 +30,7 @@ void Watch(long) {
     if (pumpsAfterRequest++ == 0) {
         seenAt = t;
         moduleAtRequest = playing;
-    }
-    else if (playing && !moduleAtRequest) moduleStartedAfterRequest = true;
+    } else if (playing && !moduleAtRequest) moduleStartedAfterRequest = true;
 }
 
 // The 16-bit samples of the session's audio.wav, whatever its header holds before "data".
@@ -53,7 +52,7 @@ TEST(CloseRequest, IsHonouredWithinAFrameEverywhereAndStartsNoMusic) {
         const char* where;
         std::string before;  // script lines up to the request
         double at;
-        bool tuneBefore;     // a SID tune has started by then
+        bool tuneBefore;  // a SID tune has started by then
     } cases[] = {
         {"the wait for released buttons", "0 button down\n", 0.5, false},
         {"the wait before the colour bands", "", 0.08, false},

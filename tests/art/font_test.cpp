@@ -73,7 +73,8 @@ TEST_F(TextFont, EveryPrintableCodeHasAGlyphInBothFaces) {
     for (int face = 0; face < 2; ++face) {
         EXPECT_EQ(Ink(face, 32), 0) << "space, face " << face + 1;
         EXPECT_EQ(Ink(face, 255), 0) << "no-break space, face " << face + 1;
-        for (int code = 33; code < 255; ++code) EXPECT_GT(Ink(face, code), 0) << "code " << code << ", face " << face + 1;
+        for (int code = 33; code < 255; ++code)
+            EXPECT_GT(Ink(face, code), 0) << "code " << code << ", face " << face + 1;
     }
 }
 
@@ -147,12 +148,14 @@ TEST_F(TextFont, ShadesContinueAcrossCellEdges) {
         for (int code : {0xB0, 0xB1, 0xB2}) {
             auto colPair = [&](int x0, int x1) {
                 std::string s;
-                for (int y = 0; y < 12; ++y) s += std::to_string(At(face, code, x0, y)) + ":" + std::to_string(At(face, code, x1, y)) + " ";
+                for (int y = 0; y < 12; ++y)
+                    s += std::to_string(At(face, code, x0, y)) + ":" + std::to_string(At(face, code, x1, y)) + " ";
                 return s;
             };
             auto rowPair = [&](int y0, int y1) {
                 std::string s;
-                for (int x = 0; x < 9; ++x) s += std::to_string(At(face, code, x, y0)) + ":" + std::to_string(At(face, code, x, y1)) + " ";
+                for (int x = 0; x < 9; ++x)
+                    s += std::to_string(At(face, code, x, y0)) + ":" + std::to_string(At(face, code, x, y1)) + " ";
                 return s;
             };
             bool colFound = false, rowFound = false;
@@ -167,7 +170,8 @@ TEST_F(TextFont, ShadesContinueAcrossCellEdges) {
 TEST(TextFontGenerator, RecreatesTheCommittedFiles) {
     const std::string fonts = "/usr/share/fonts/truetype/dejavu/";
     if (!std::filesystem::exists("/usr/include/freetype2/ft2build.h") ||
-        !std::filesystem::exists(fonts + "DejaVuSansMono.ttf") || !std::filesystem::exists(fonts + "DejaVuSansMono-Bold.ttf") ||
+        !std::filesystem::exists(fonts + "DejaVuSansMono.ttf") ||
+        !std::filesystem::exists(fonts + "DejaVuSansMono-Bold.ttf") ||
         std::system("command -v g++ >/dev/null 2>&1 && command -v pkg-config >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "the font generator needs g++, pkg-config, libfreetype-dev and fonts-dejavu-core";
     }

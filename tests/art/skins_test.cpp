@@ -30,7 +30,7 @@ struct SkinCase {
     AssetId palette;
     AssetId image;
     Rect buttons[10];
-    int spectrumTop;     // the bars' rows, which sit two rows lower on Carbon
+    int spectrumTop;  // the bars' rows, which sit two rows lower on Carbon
     int spectrumBottom;
 };
 
@@ -99,8 +99,8 @@ TEST(Skins, EmbeddedWithExactSizes) {
 TEST(Skins, IconsArePngsOfTheirSize) {
     for (unsigned size : {48u, 256u}) {
         SCOPED_TRACE(size);
-        const auto png = ReadFile(fs::path(VQM_SOURCE_DIR) / "content/data/icon" /
-                                  ("icon" + std::to_string(size) + ".png"));
+        const auto png =
+            ReadFile(fs::path(VQM_SOURCE_DIR) / "content/data/icon" / ("icon" + std::to_string(size) + ".png"));
         ASSERT_GE(png.size(), 33u);
         const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         EXPECT_TRUE(std::equal(signature, signature + 8, png.begin()));
@@ -176,13 +176,12 @@ TEST(Skins, GeneratorRecreatesTheCommittedFiles) {
     const fs::path root = VQM_SOURCE_DIR;
     const fs::path out = fs::temp_directory_path() / ("vqm_skins_" + std::to_string(::getpid()));
     fs::remove_all(out);
-    const std::string cmd = py + " '" + (root / "tools/art/skins/make_skins.py").string() + "' --root '" +
-                            out.string() + "' >/dev/null";
+    const std::string cmd =
+        py + " '" + (root / "tools/art/skins/make_skins.py").string() + "' --root '" + out.string() + "' >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    for (const char* rel : {"content/data/art/grunge.pal", "content/data/art/grunge.img",
-                            "content/data/art/carbon.pal", "content/data/art/carbon.img",
-                            "content/data/icon/icon48.png", "content/data/icon/icon256.png", "docs/grunge.png",
-                            "docs/carbon.png"}) {
+    for (const char* rel : {"content/data/art/grunge.pal", "content/data/art/grunge.img", "content/data/art/carbon.pal",
+                            "content/data/art/carbon.img", "content/data/icon/icon48.png",
+                            "content/data/icon/icon256.png", "docs/grunge.png", "docs/carbon.png"}) {
         SCOPED_TRACE(rel);
         const auto made = ReadFile(out / rel);
         ASSERT_FALSE(made.empty());

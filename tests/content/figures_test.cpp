@@ -333,7 +333,8 @@ TEST(Dataset, NamesReadAsChosenByHand) {
         }
     }
     for (const auto& [stem, users] : stems) {
-        EXPECT_LE(users.size(), 2u) << stem << " is shared by " << users.size() << " handles, " << users[0] << " among them";
+        EXPECT_LE(users.size(), 2u) << stem << " is shared by " << users.size() << " handles, " << users[0]
+                                    << " among them";
     }
 }
 
@@ -353,18 +354,19 @@ Value Text(std::string s) { return {false, 0, std::move(s)}; }
 // Digits, number words ("twenty-four") and ordinals ("eighteenth") up to ninety-nine.
 bool ParseNumber(std::string s, long long& out) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    if (!s.empty() &&
+        std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
         out = std::stoll(s);
         return true;
     }
     static const std::map<std::string, int> kWords = {
-        {"one", 1},       {"two", 2},        {"three", 3},      {"four", 4},       {"five", 5},
-        {"six", 6},       {"seven", 7},      {"eight", 8},      {"nine", 9},       {"ten", 10},
-        {"eleven", 11},   {"twelve", 12},    {"thirteen", 13},  {"fourteen", 14},  {"fifteen", 15},
-        {"sixteen", 16},  {"seventeen", 17}, {"eighteen", 18},  {"nineteen", 19},  {"twenty", 20},
-        {"thirty", 30},   {"forty", 40},     {"fifty", 50},     {"first", 1},      {"second", 2},
-        {"third", 3},     {"fourth", 4},     {"fifth", 5},      {"sixth", 6},      {"seventh", 7},
-        {"eighth", 8},    {"ninth", 9},      {"tenth", 10},     {"eleventh", 11},  {"twelfth", 12},
+        {"one", 1},         {"two", 2},         {"three", 3},      {"four", 4},       {"five", 5},
+        {"six", 6},         {"seven", 7},       {"eight", 8},      {"nine", 9},       {"ten", 10},
+        {"eleven", 11},     {"twelve", 12},     {"thirteen", 13},  {"fourteen", 14},  {"fifteen", 15},
+        {"sixteen", 16},    {"seventeen", 17},  {"eighteen", 18},  {"nineteen", 19},  {"twenty", 20},
+        {"thirty", 30},     {"forty", 40},      {"fifty", 50},     {"first", 1},      {"second", 2},
+        {"third", 3},       {"fourth", 4},      {"fifth", 5},      {"sixth", 6},      {"seventh", 7},
+        {"eighth", 8},      {"ninth", 9},       {"tenth", 10},     {"eleventh", 11},  {"twelfth", 12},
         {"thirteenth", 13}, {"fourteenth", 14}, {"fifteenth", 15}, {"sixteenth", 16}, {"seventeenth", 17},
         {"eighteenth", 18}, {"nineteenth", 19}, {"twentieth", 20}};
     long long total = 0;
@@ -468,13 +470,15 @@ bool Lookup(const World& w, const std::string& query, Value& out, std::string& w
         out = name == "chart_title" ? Text(p.title) : name == "chart_group" ? Text(p.group) : Num(p.points);
     } else if (name == "title_points" || name == "title_rank") {  // TITLE
         const std::string title = restArg();
-        const auto it = std::find_if(w.prods.begin(), w.prods.end(), [&](const Production& q) { return q.title == title; });
+        const auto it =
+            std::find_if(w.prods.begin(), w.prods.end(), [&](const Production& q) { return q.title == title; });
         if (it == w.prods.end()) return why = "no production called " + title, false;
         if (name == "title_points") {
             out = Num(it->points);
         } else {
             const auto c = w.Chart({it->issue});
-            out = Num(std::find_if(c.begin(), c.end(), [&](const Production& q) { return q.title == title; }) - c.begin() + 1);
+            out = Num(std::find_if(c.begin(), c.end(), [&](const Production& q) { return q.title == title; }) -
+                      c.begin() + 1);
         }
     } else if (name == "party_name" || name == "party_visitors" || name == "party_releases") {  // MONTH
         const int m = intArg();
@@ -497,8 +501,9 @@ bool Lookup(const World& w, const std::string& query, Value& out, std::string& w
             const std::string group = restArg();
             out = Num(std::count_if(games.begin(), games.end(), [&](const Production& q) { return q.group == group; }));
         } else {
-            out = name == "xmas_entries" ? Num(static_cast<long long>(games.size()))
-                  : name == "xmas_best_title" ? Text(best->title) : Num(best->points);
+            out = name == "xmas_entries"      ? Num(static_cast<long long>(games.size()))
+                  : name == "xmas_best_title" ? Text(best->title)
+                                              : Num(best->points);
         }
     } else if (name == "closest_margin" || name == "closest_month") {  // the narrowest group race so far
         int bestMonth = 0, bestMargin = 1 << 30;
@@ -521,7 +526,8 @@ bool Lookup(const World& w, const std::string& query, Value& out, std::string& w
                 for (std::size_t k = a; k < a + len; ++k) n += f[k];
                 if (n <= half) continue;
                 best = words[a];
-                for (std::size_t k = a + 1; k < a + len; ++k) best += std::string(k + 1 == a + len ? " or " : ", ") + words[k];
+                for (std::size_t k = a + 1; k < a + len; ++k)
+                    best += std::string(k + 1 == a + len ? " or " : ", ") + words[k];
             }
         }
         out = Text(best);
@@ -585,7 +591,8 @@ TEST(ProseFigures, EveryQuotedFigureMatchesTheData) {
     const World& w = TheWorld();
     int looked = 0;
     for (const Figure& f : ReadFigures()) {
-        const std::string where = "chapter" + std::to_string(f.chapter) + ":" + std::to_string(f.line) + " \"" + f.quoted + "\"";
+        const std::string where =
+            "chapter" + std::to_string(f.chapter) + ":" + std::to_string(f.line) + " \"" + f.quoted + "\"";
         const std::vector<std::string> lines = ProseLines(f.chapter);
         ASSERT_TRUE(f.line >= 1 && f.line <= static_cast<int>(lines.size())) << where << ": no such line";
         EXPECT_NE(lines[static_cast<std::size_t>(f.line - 1)].find(f.quoted), std::string::npos)
@@ -602,13 +609,15 @@ TEST(ProseFigures, EveryQuotedFigureMatchesTheData) {
             std::string word;
             bool found = false;
             while (words >> word && !found) {
-                while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.back())) && word.back() != '-') word.pop_back();
+                while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.back())) && word.back() != '-')
+                    word.pop_back();
                 found = ParseNumber(word, n);
             }
             EXPECT_TRUE(found) << where << ": no number in the quote";
             EXPECT_EQ(n, v.number) << where << ": the data says " << v.number << " (" << f.source << ")";
         } else {
-            EXPECT_NE(f.quoted.find(v.text), std::string::npos) << where << ": the data says \"" << v.text << "\" (" << f.source << ")";
+            EXPECT_NE(f.quoted.find(v.text), std::string::npos)
+                << where << ": the data says \"" << v.text << "\" (" << f.source << ")";
         }
     }
     EXPECT_GT(looked, 0) << "figures.tsv holds no figure looked up in the data";
@@ -619,7 +628,8 @@ bool RuleExists(const std::string& number) {
     for (const std::string& l : ProseLines(12)) {
         const std::size_t at = l.find_first_not_of(' ');
         if (at == std::string::npos) continue;
-        if (l.compare(at, number.size() + 1, number + " ") == 0 || l.compare(at, number.size() + 1, number + ".") == 0) return true;
+        if (l.compare(at, number.size() + 1, number + " ") == 0 || l.compare(at, number.size() + 1, number + ".") == 0)
+            return true;
     }
     return false;
 }
@@ -674,7 +684,8 @@ TEST(ChartGenerator, RecreatesTheCommittedFiles) {
     const fs::path root = VQM_SOURCE_DIR;
     const fs::path out = fs::temp_directory_path() / ("vqm_charts_" + std::to_string(::getpid()));
     fs::remove_all(out);
-    const std::string cmd = "python3 '" + (root / "tools/charts/make_charts.py").string() + "' --out '" + out.string() + "'";
+    const std::string cmd =
+        "python3 '" + (root / "tools/charts/make_charts.py").string() + "' --out '" + out.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<std::string> files = {"content/data/charts/WORLD.md"};
     for (int c = 1; c <= 9; ++c) {

@@ -114,7 +114,8 @@ TEST_F(Issue, Lint) {
             if (r.kind == "4") {
                 EXPECT_FALSE(r.text.empty()) << where << "a heading line needs its heading";
             }
-            EXPECT_TRUE(r.kind != "3" && r.kind != "7" && r.kind != "9") << where << "kind " << r.kind << " is not used";
+            EXPECT_TRUE(r.kind != "3" && r.kind != "7" && r.kind != "9")
+                << where << "kind " << r.kind << " is not used";
             EXPECT_TRUE(r.text.empty() || r.text.back() != ' ') << where << "trailing blanks";
             // A run of blank lines is padding, not layout.
             const bool blank = r.kind == "0" && r.text.find_first_not_of(' ') == std::string::npos;

@@ -40,9 +40,9 @@ TEST_F(Loader, DecodesColourLetters) {
         char code;
         int variant;
     };
-    const Case cases[] = {{'1', 1}, {'5', 5}, {'9', 9}, {'A', 10}, {'B', 11}, {'M', 22}, {'Q', 26},
-                          {'S', 28}, {'U', 30}, {'V', 31}, {'W', 1}, {'a', 1}, {'q', 1}, {'v', 1},
-                          {' ', 1}, {'0', 1}, {'\0', 1}, {'\xB0', 1}};
+    const Case cases[] = {{'1', 1},  {'5', 5},  {'9', 9},  {'A', 10}, {'B', 11}, {'M', 22},
+                          {'Q', 26}, {'S', 28}, {'U', 30}, {'V', 31}, {'W', 1},  {'a', 1},
+                          {'q', 1},  {'v', 1},  {' ', 1},  {'0', 1},  {'\0', 1}, {'\xB0', 1}};
     std::string colour;
     for (const Case& c : cases) colour += c.code;
     Chapter ch;
@@ -53,7 +53,8 @@ TEST_F(Loader, DecodesColourLetters) {
         EXPECT_EQ(chapterView.colour[0][i + 1], cases[i].variant) << "code " << int(cases[i].code);
     }
     // Past the end of a short colour string, and column 0, the variant is 1.
-    for (int col = static_cast<int>(std::size(cases)) + 1; col < kViewColumns; ++col) EXPECT_EQ(chapterView.colour[0][col], 1);
+    for (int col = static_cast<int>(std::size(cases)) + 1; col < kViewColumns; ++col)
+        EXPECT_EQ(chapterView.colour[0][col], 1);
     EXPECT_EQ(chapterView.colour[0][0], 1);
 }
 
@@ -72,8 +73,8 @@ TEST_F(Loader, DecodesFaces) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(chapterView.font[0][i + 1], cases[i].face) << "code " << cases[i].code;
     }
-    EXPECT_EQ(chapterView.font[0][0], 0);                  // column 0 has no face
-    EXPECT_EQ(chapterView.font[0][kViewColumns - 1], 0);   // nor a column past the font string
+    EXPECT_EQ(chapterView.font[0][0], 0);                 // column 0 has no face
+    EXPECT_EQ(chapterView.font[0][kViewColumns - 1], 0);  // nor a column past the font string
 }
 
 TEST_F(Loader, CopiesCharactersIntoColumnsOneToEighty) {
@@ -130,7 +131,8 @@ TEST_F(Loader, EndMarkers) {
 
 TEST_F(Loader, ReplacesEveryRowAndResetsThePosition) {
     Chapter first;
-    for (int i = 0; i < 40; ++i) first.Add("line " + std::to_string(i), std::string(80, 'M'), std::string(80, '2'), "2");
+    for (int i = 0; i < 40; ++i)
+        first.Add("line " + std::to_string(i), std::string(80, 'M'), std::string(80, '2'), "2");
     first.Add("<END>");
     first.Load();
     chapterView.topLine = 7;
@@ -163,7 +165,7 @@ TEST(LineKindValue, ReadsTheLeadingNumber) {
         const char* text;
         int value;
     };
-    const Case cases[] = {{"0", 0}, {"4", 4}, {"8", 8}, {"12", 12}, {"", 0}, {"x", 0},  {"-", 0},
+    const Case cases[] = {{"0", 0},  {"4", 4},  {"8", 8},   {"12", 12}, {"", 0},    {"x", 0},   {"-", 0},
                           {" 3", 3}, {"7a", 7}, {"-2", -2}, {"2.5", 2}, {"3.5", 4}, {"1.6", 2}, {".", 0}};
     for (const Case& c : cases) EXPECT_EQ(LineKindValue(c.text), c.value) << '"' << c.text << '"';
 }

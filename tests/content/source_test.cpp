@@ -32,7 +32,8 @@ TEST(ChapterSource, LinesBecomeRows) {
         {"0 {S2}{^}ABCD", std::string(38, ' ') + "ABCD", std::string(80, 'S'), two80, "0"},
         {"0 {^}{S2}ABC", std::string(38, ' ') + "ABC", std::string(38, '1') + std::string(42, 'S'),
          std::string(38, '1') + std::string(42, '2'), "0"},
-        {"0 \xE2\x94\x8C\xE2\x94\x80\xE2\x96\x88\xE2\x96\x91\xC3\xA9\xC2\xB7", "\xDA\xC4\xDB\xB0\x82\xFA", one80, one80, "0"},
+        {"0 \xE2\x94\x8C\xE2\x94\x80\xE2\x96\x88\xE2\x96\x91\xC3\xA9\xC2\xB7", "\xDA\xC4\xDB\xB0\x82\xFA", one80, one80,
+         "0"},
         {"0 ", "", one80, one80, "0"},
     };
     for (const Case& c : cases) {
@@ -103,7 +104,10 @@ TEST(ChapterSource, FileLinesAndLength) {
     std::vector<textsrc::Row> rows;
     std::vector<textsrc::Error> errors;
     // CRLF line ends, a byte-order mark and a missing final line end are all accepted.
-    EXPECT_TRUE(textsrc::ParseChapter("\xEF\xBB\xBF" "0\r\n0 {Q1} a\r\n2", "c.txt", rows, errors));
+    EXPECT_TRUE(
+        textsrc::ParseChapter("\xEF\xBB\xBF"
+                              "0\r\n0 {Q1} a\r\n2",
+                              "c.txt", rows, errors));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].text, " a");
     EXPECT_EQ(rows[2].kind, "2");

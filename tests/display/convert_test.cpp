@@ -72,12 +72,18 @@ TEST(Convert, SelectionNeedsAnExactMatch) {
         RowConverter expected;
     };
     const Row rows[] = {
-        {32, 0xFF0000, 0x00FF00, 0x0000FF, Copy32},      {32, 0x0000FF, 0x00FF00, 0xFF0000, Swap32},
-        {24, 0xFF0000, 0x00FF00, 0x0000FF, Pack24},      {24, 0x0000FF, 0x00FF00, 0xFF0000, Pack24Swapped},
-        {16, 0xF800, 0x07E0, 0x001F, To565},             {16, 0x001F, 0x07E0, 0xF800, To565Swapped},
-        {16, 0x7C00, 0x03E0, 0x001F, To555},             {16, 0x001F, 0x03E0, 0x7C00, To555Swapped},
-        {15, 0x7C00, 0x03E0, 0x001F, nullptr},           {16, 0xF800, 0x03E0, 0x001F, nullptr},
-        {16, 0x7C00, 0x07E0, 0x001F, nullptr},           {8, 0, 0, 0, nullptr},
+        {32, 0xFF0000, 0x00FF00, 0x0000FF, Copy32},
+        {32, 0x0000FF, 0x00FF00, 0xFF0000, Swap32},
+        {24, 0xFF0000, 0x00FF00, 0x0000FF, Pack24},
+        {24, 0x0000FF, 0x00FF00, 0xFF0000, Pack24Swapped},
+        {16, 0xF800, 0x07E0, 0x001F, To565},
+        {16, 0x001F, 0x07E0, 0xF800, To565Swapped},
+        {16, 0x7C00, 0x03E0, 0x001F, To555},
+        {16, 0x001F, 0x03E0, 0x7C00, To555Swapped},
+        {15, 0x7C00, 0x03E0, 0x001F, nullptr},
+        {16, 0xF800, 0x03E0, 0x001F, nullptr},
+        {16, 0x7C00, 0x07E0, 0x001F, nullptr},
+        {8, 0, 0, 0, nullptr},
         {32, 0xFF000000, 0x00FF0000, 0x0000FF00, nullptr},
     };
     for (const Row& r : rows) EXPECT_EQ(SelectRowConverter(r.bits, r.r, r.g, r.b), r.expected) << r.bits;

@@ -48,8 +48,8 @@ TEST_F(PacingTest, SixtyProgramFramesASecondWhateverTheDisplay) {
         double refreshHz;  // 0: no vsync
         double drawSeconds;
         bool everyFramePresented;
-    } displays[] = {{144, 0.002, true}, {75, 0.002, true}, {60, 0.002, true}, {0, 0.002, true},
-                    {165, 0.010, true}, {50, 0.002, false}};
+    } displays[] = {{144, 0.002, true}, {75, 0.002, true},  {60, 0.002, true},
+                    {0, 0.002, true},   {165, 0.010, true}, {50, 0.002, false}};
     for (const auto& d : displays) {
         SCOPED_TRACE(testing::Message() << d.refreshHz << " Hz");
         Open(d.refreshHz > 0 ? 1 / d.refreshHz : 0);

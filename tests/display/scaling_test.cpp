@@ -12,14 +12,14 @@ TEST(Scaling, PlansForCommonScreens) {
     } cases[] = {
         {800, 600, 1, ScaleFilter::Nearest, 0, 0, 800, 600},
         {1600, 1200, 1, ScaleFilter::Nearest, 0, 0, 1600, 1200},
-        {1920, 1080, 2, ScaleFilter::Linear, 240, 0, 1440, 1080},   // 1.8×
-        {1366, 768, 2, ScaleFilter::Linear, 171, 0, 1024, 768},     // 1.28×
-        {2560, 1440, 3, ScaleFilter::Linear, 320, 0, 1920, 1440},   // 2.4×
-        {3840, 2160, 4, ScaleFilter::Linear, 480, 0, 2880, 2160},   // 3.6×
-        {640, 480, 1, ScaleFilter::Linear, 0, 0, 640, 480},         // smaller than the frame
-        {1080, 1920, 2, ScaleFilter::Linear, 0, 555, 1080, 810},    // portrait: 1.35×
-        {2400, 1900, 1, ScaleFilter::Nearest, 0, 50, 2400, 1800},   // 3× exactly, with a border
-        {1601, 1201, 3, ScaleFilter::Linear, 0, 0, 1601, 1200},     // just above 2×
+        {1920, 1080, 2, ScaleFilter::Linear, 240, 0, 1440, 1080},  // 1.8×
+        {1366, 768, 2, ScaleFilter::Linear, 171, 0, 1024, 768},    // 1.28×
+        {2560, 1440, 3, ScaleFilter::Linear, 320, 0, 1920, 1440},  // 2.4×
+        {3840, 2160, 4, ScaleFilter::Linear, 480, 0, 2880, 2160},  // 3.6×
+        {640, 480, 1, ScaleFilter::Linear, 0, 0, 640, 480},        // smaller than the frame
+        {1080, 1920, 2, ScaleFilter::Linear, 0, 555, 1080, 810},   // portrait: 1.35×
+        {2400, 1900, 1, ScaleFilter::Nearest, 0, 50, 2400, 1800},  // 3× exactly, with a border
+        {1601, 1201, 3, ScaleFilter::Linear, 0, 0, 1601, 1200},    // just above 2×
     };
     for (const auto& c : cases) {
         const ScalePlan p = PlanScaling(c.sw, c.sh, 800, 600);
@@ -58,8 +58,8 @@ TEST(Scaling, TheWindowIsTheLargestWholeMultipleThatFits) {
     const struct {
         int uw, uh, w, h;
     } cases[] = {
-        {1920, 1080, 800, 600}, {1920, 1040, 800, 600}, {1600, 1200, 1600, 1200}, {2560, 1400, 1600, 1200},
-        {3840, 2160, 2400, 1800}, {1366, 768, 800, 600}, {640, 480, 640, 480}, {1024, 500, 666, 500},
+        {1920, 1080, 800, 600},   {1920, 1040, 800, 600}, {1600, 1200, 1600, 1200}, {2560, 1400, 1600, 1200},
+        {3840, 2160, 2400, 1800}, {1366, 768, 800, 600},  {640, 480, 640, 480},     {1024, 500, 666, 500},
     };
     for (const auto& c : cases) {
         const WindowSize s = PlanWindowSize(c.uw, c.uh, 800, 600);

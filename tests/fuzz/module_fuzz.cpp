@@ -129,20 +129,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool playing = false;
     for (int step = 0; step < 12; ++step, script >>= 2) {
         switch (script & 3) {
-            case 0:  // play, or play again from the top
-            case 3:
-                ModulePlay();
-                playing = true;
-                Check(Heard(channels) == walk.order0);
-                break;
-            case 1:  // stop, as Mute does
-                ModuleStop();
-                playing = false;
-                break;
-            case 2:  // some of the song, as the device pulls it
-                if (playing)
-                    for (int b = 0; b < 8; ++b) MixModuleBlock(block, 1024 + (step & 1) * 1024, 1024);
-                break;
+        case 0:  // play, or play again from the top
+        case 3:
+            ModulePlay();
+            playing = true;
+            Check(Heard(channels) == walk.order0);
+            break;
+        case 1:  // stop, as Mute does
+            ModuleStop();
+            playing = false;
+            break;
+        case 2:  // some of the song, as the device pulls it
+            if (playing)
+                for (int b = 0; b < 8; ++b) MixModuleBlock(block, 1024 + (step & 1) * 1024, 1024);
+            break;
         }
         if (playing) {
             Check(walk.rows.count(Heard(channels)) == 1);

@@ -8,9 +8,8 @@ TEST_F(BigFont, GlyphSelectionCoversSpaceToZInCapitals) {
     struct Case {
         char c;
         int column;
-    } cases[] = {{' ', 0},      {'!', 32},   {'0', 16 * 32}, {'A', 33 * 32}, {'a', 33 * 32}, {'z', 58 * 32},
-                 {'Z', 58 * 32}, {'[', -1},   {'~', -1},      {'`', -1},      {'\x1f', -1},   {'\0', -1},
-                 {'\xC4', -1},  {'\x7f', -1}};
+    } cases[] = {{' ', 0},  {'!', 32}, {'0', 16 * 32}, {'A', 33 * 32}, {'a', 33 * 32}, {'z', 58 * 32}, {'Z', 58 * 32},
+                 {'[', -1}, {'~', -1}, {'`', -1},      {'\x1f', -1},   {'\0', -1},     {'\xC4', -1},   {'\x7f', -1}};
     for (const Case& c : cases) EXPECT_EQ(GlyphColumn(c.c), c.column) << int(static_cast<unsigned char>(c.c));
 }
 
@@ -73,8 +72,8 @@ TEST_F(BigFont, TitleGlyphLayersAndClipsAtTheSides) {
     ComputeTitleGradient();
     const int y = 200;
     DrawTitleGlyph(0, 300, y);
-    EXPECT_EQ(Pixel(299, y - 1), 0xFFFFFFu);       // highlight up and left
-    EXPECT_EQ(Pixel(332, y + 32), 0x444444u);      // shadow down and right
+    EXPECT_EQ(Pixel(299, y - 1), 0xFFFFFFu);               // highlight up and left
+    EXPECT_EQ(Pixel(332, y + 32), 0x444444u);              // shadow down and right
     EXPECT_EQ(Pixel(315, y + 10), titleGradient[y + 10]);  // the face over both
     EXPECT_EQ(Pixel(331, y + 31), titleGradient[y + 31]);
 

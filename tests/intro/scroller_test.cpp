@@ -157,7 +157,8 @@ TEST_F(Scroller, MirrorGradientFadesToBlack) {
     }
     // Entry 521 + k has amplitude 1 - 0.015 k.
     const double q = 0.104766666666667 * 0.25;
-    EXPECT_EQ(mirrorGradient[541] >> 16, static_cast<std::uint32_t>(std::floor((50 * std::sin((-10 - 541) * q) + 100) * (1 - 0.3))));
+    EXPECT_EQ(mirrorGradient[541] >> 16,
+              static_cast<std::uint32_t>(std::floor((50 * std::sin((-10 - 541) * q) + 100) * (1 - 0.3))));
 }
 
 TEST_F(Scroller, PassesKeepToTheirColumnsAndRows) {

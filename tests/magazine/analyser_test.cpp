@@ -21,8 +21,8 @@ TEST_F(Spectrum, NotesLiftTheirBarAndItsNeighbours) {
     struct Case {
         std::uint16_t cell;
         int bar;  // -1: no bar moves
-    } cases[] = {{0, -1},      {1, -1},  {45, -1},   {46, 1},        {47, 2}, {83, 38},
-                 {84, -1},     {96, -1}, {97, -1},   {255, -1},      {0x052E, 1}, {0x1F00, -1}};
+    } cases[] = {{0, -1},  {1, -1},  {45, -1}, {46, 1},   {47, 2},     {83, 38},
+                 {84, -1}, {96, -1}, {97, -1}, {255, -1}, {0x052E, 1}, {0x1F00, -1}};
     for (const Case& c : cases) {
         AllBars(140);
         HitSpectrumNote(c.cell);

@@ -18,10 +18,10 @@ protected:
 };
 
 TEST_F(TextColours, BrightestEntryAcrossAllThirtyVariants) {
-    const std::uint32_t expected[30] = {
-        0xFCFEFC, 0xA8A9A8, 0x7E7F7E, 0xFC0000, 0xA80000, 0x7E0000, 0x00FE00, 0x00A900, 0x007F00, 0x0000FC,
-        0x0000A8, 0x00007E, 0xFCFE00, 0xA8A900, 0x7E7F00, 0x00FEFC, 0x00A9A8, 0x007F7E, 0xFC00FC, 0xA800A8,
-        0x7E007E, 0xFCB24C, 0xA87632, 0x7E5926, 0x4CB2FC, 0x3276A8, 0x26597E, 0xB0FEB0, 0x76A976, 0x587F58};
+    const std::uint32_t expected[30] = {0xFCFEFC, 0xA8A9A8, 0x7E7F7E, 0xFC0000, 0xA80000, 0x7E0000, 0x00FE00, 0x00A900,
+                                        0x007F00, 0x0000FC, 0x0000A8, 0x00007E, 0xFCFE00, 0xA8A900, 0x7E7F00, 0x00FEFC,
+                                        0x00A9A8, 0x007F7E, 0xFC00FC, 0xA800A8, 0x7E007E, 0xFCB24C, 0xA87632, 0x7E5926,
+                                        0x4CB2FC, 0x3276A8, 0x26597E, 0xB0FEB0, 0x76A976, 0x587F58};
     for (int v = 1; v <= 30; ++v) EXPECT_EQ(Table(6, v), expected[v - 1]) << "variant " << v;
 }
 
@@ -64,16 +64,27 @@ TEST(VariantColour, ChannelRounding) {
     };
     const Case cases[] = {
         // 255 in the three brightness steps.
-        {0xFFFFFF, 1, 0xFFFFFF}, {0xFFFFFF, 2, 0xAAAAAA}, {0xFFFFFF, 3, 0x7F7F7F},
+        {0xFFFFFF, 1, 0xFFFFFF},
+        {0xFFFFFF, 2, 0xAAAAAA},
+        {0xFFFFFF, 3, 0x7F7F7F},
         // 5 times 0.7 is 3 and times 0.3 is 1 (halves go down); 15 gives 10 and 4.
-        {0x050505, 22, 0x050301}, {0x050505, 25, 0x010305}, {0x0F0F0F, 22, 0x0F0A04},
+        {0x050505, 22, 0x050301},
+        {0x050505, 25, 0x010305},
+        {0x0F0F0F, 22, 0x0F0A04},
         // 190 times 0.7 is 133, after dimming in the third step as well.
-        {0xBEBEBE, 28, 0x85BE85}, {0xBEBEBE, 30, 0x425F42},
+        {0xBEBEBE, 28, 0x85BE85},
+        {0xBEBEBE, 30, 0x425F42},
         // Each primary group keeps its own channels only.
-        {0x102030, 4, 0x100000}, {0x102030, 8, 0x001500}, {0x102030, 12, 0x000018},
-        {0x102030, 13, 0x102000}, {0x102030, 16, 0x002030}, {0x102030, 19, 0x100030},
+        {0x102030, 4, 0x100000},
+        {0x102030, 8, 0x001500},
+        {0x102030, 12, 0x000018},
+        {0x102030, 13, 0x102000},
+        {0x102030, 16, 0x002030},
+        {0x102030, 19, 0x100030},
         // Outside 1..30 nothing is drawn in colour.
-        {0xFFFFFF, 31, 0}, {0xFFFFFF, 0, 0}, {0xFFFFFF, 32, 0},
+        {0xFFFFFF, 31, 0},
+        {0xFFFFFF, 0, 0},
+        {0xFFFFFF, 32, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VariantColour(c.entry, c.variant), c.expected)

@@ -18,8 +18,8 @@ struct Point {
     int x, y;
 };
 // Centres of the Grunge rectangles of buttons 1..10.
-constexpr Point kGrungeCentre[11] = {{0, 0},     {79, 50},  {79, 75},   {79, 100},  {716, 75}, {716, 100},
-                                     {716, 50},  {37, 142}, {101, 142}, {693, 142}, {757, 142}};
+constexpr Point kGrungeCentre[11] = {{0, 0},    {79, 50},  {79, 75},   {79, 100},  {716, 75}, {716, 100},
+                                     {716, 50}, {37, 142}, {101, 142}, {693, 142}, {757, 142}};
 
 // What identifies a loaded chapter: its length and its first lines.
 struct Fingerprint {
@@ -65,8 +65,7 @@ constexpr int kWipeFrames = 150;  // WipeOut and WipeIn, 75 each
 
 TEST_F(ControlsTest, StartUpState) {
     EXPECT_EQ(menuPage, 2);
-    for (int k = 1; k <= 10; ++k)
-        EXPECT_EQ(Active(k), k == kButtonArticles || k == kButtonMusic1) << "button " << k;
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(Active(k), k == kButtonArticles || k == kButtonMusic1) << "button " << k;
     for (int c = 1; c <= 21; ++c) EXPECT_EQ(chapterSelected[c], c == 11 ? 1 : 0) << c;
     for (int c = 1; c <= 20; ++c) EXPECT_EQ(chapterAvailable[c], c <= 16 ? 1 : 0) << c;
     EXPECT_EQ(buttonTable[kButtonMusic2].rect[1].x, 79);
@@ -364,11 +363,11 @@ TEST_F(ControlsTest, QuitRequestsTheEnd) {
 }
 
 TEST_F(ControlsTest, StatusTextsAndTickerWrap) {
-    const std::string head = std::string(65, ' ') +
-                             "F1 To select 'Grunge' skin    F2 To select 'Carbon' skin   Selected song: ";
+    const std::string head =
+        std::string(65, ' ') + "F1 To select 'Grunge' skin    F2 To select 'Carbon' skin   Selected song: ";
     for (int k = 1; k <= 4; ++k)
-        EXPECT_EQ(statusTexts[k], head + kModuleCredits[k - 1].title + " composed by " +
-                                      kModuleCredits[k - 1].composer + "....");
+        EXPECT_EQ(statusTexts[k],
+                  head + kModuleCredits[k - 1].title + " composed by " + kModuleCredits[k - 1].composer + "....");
 
     // Shifts 0..9 at position 1, then one character on every ninth frame.
     for (int f = 0; f < 10; ++f) DrawStatusTicker();
@@ -451,8 +450,12 @@ TEST_F(PointerTest, ImagesFollowTheShapeCodes) {
     const struct {
         int index;
         std::uint32_t normal, highlighted;
-    } cases[] = {{0, 0x111133, 0x221100}, {12, 0x8888AA, 0xDDBB77}, {13, 0xCCCCEE, 0xFFEEAA},
-                 {23, 0x555577, 0x995522}, {9, 0, 0}, {120, 0, 0}};
+    } cases[] = {{0, 0x111133, 0x221100},
+                 {12, 0x8888AA, 0xDDBB77},
+                 {13, 0xCCCCEE, 0xFFEEAA},
+                 {23, 0x555577, 0x995522},
+                 {9, 0, 0},
+                 {120, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(pointerImages[0][c.index], c.normal) << c.index;
         EXPECT_EQ(pointerImages[1][c.index], c.highlighted) << c.index;

@@ -65,7 +65,9 @@ TEST_F(PageTest, BlendBoxMatchesTheChannelFormulaAcrossWideBoxes) {
         for (int y = 50; y <= 53; ++y) {
             for (int x = 101; x <= 345; ++x) {
                 const std::uint32_t d = before[y * 800 + x];
-                auto mix = [&](int s, int shift) { return ((s * alpha + int((d >> shift) & 0xFF) * (256 - alpha)) / 256) << shift; };
+                auto mix = [&](int s, int shift) {
+                    return ((s * alpha + int((d >> shift) & 0xFF) * (256 - alpha)) / 256) << shift;
+                };
                 const std::uint32_t expected = static_cast<std::uint32_t>(mix(200, 16) | mix(17, 8) | mix(255, 0));
                 ASSERT_EQ(Pixel(x, y), expected) << "alpha " << alpha << " at " << x << "," << y;
             }

@@ -29,7 +29,7 @@ TEST_F(ScrollingTest, ArrowKeysStepSixPixelsAndCarryIntoTopLine) {
     const struct {
         int key, topLine, offset;
     } steps[] = {{kKeyDown, 1, 6}, {kKeyDown, 2, 12}, {kKeyDown, 2, 6}, {kKeyDown, 3, 12},
-                 {kKeyUp, 2, 6},     {kKeyUp, 1, 0},   {kKeyUp, 1, 6},  {kKeyUp, 0, 0}};
+                 {kKeyUp, 2, 6},   {kKeyUp, 1, 0},    {kKeyUp, 1, 6},   {kKeyUp, 0, 0}};
     for (const auto& s : steps) {
         InputKey(s.key, true);
         ScrollByKeys();
@@ -65,9 +65,7 @@ TEST_F(ScrollingTest, ShortChaptersDoNotMove) {
 
 TEST_F(ScrollingTest, WheelMovesFourLinesPerStep) {
     ClearChapter(63);
-    const struct {
-        int steps, topLine;
-    } cases[] = {{-3, 12}, {-1, 16}, {2, 8}, {-6, 30}, {-1, 30}, {10, 0}, {1, 0}};
+    const struct { int steps, topLine; } cases[] = {{-3, 12}, {-1, 16}, {2, 8}, {-6, 30}, {-1, 30}, {10, 0}, {1, 0}};
     for (const auto& c : cases) {
         Wheel(c.steps);
         EXPECT_EQ(chapterView.topLine, c.topLine) << c.steps;
@@ -79,8 +77,8 @@ TEST_F(ScrollingTest, PagingKeys) {
     ClearChapter(63);
     const struct {
         int start, key, topLine;
-    } cases[] = {{20, kKeyPageDown, 30}, {0, kKeyPageDown, 30}, {30, kKeyPageUp, 0}, {20, kKeyPageUp, 0},
-                 {5, kKeyEnd, 30},       {17, kKeyHome, 0}};
+    } cases[] = {{20, kKeyPageDown, 30}, {0, kKeyPageDown, 30}, {30, kKeyPageUp, 0},
+                 {20, kKeyPageUp, 0},    {5, kKeyEnd, 30},      {17, kKeyHome, 0}};
     for (const auto& c : cases) {
         chapterView.topLine = c.start;
         Tap(c.key);
@@ -96,8 +94,9 @@ TEST_F(ScrollingTest, ThumbPosition) {
     const struct {
         int lines, topLine, top;
     } cases[] = {
-        {63, 0, 195},    {63, 30, 556},  // the bottom position lies on rows 556..575
-        {35, 1, 375},                   // 180.5 goes to the even neighbour
+        {63, 0, 195},
+        {63, 30, 556},  // the bottom position lies on rows 556..575
+        {35, 1, 375},   // 180.5 goes to the even neighbour
         {1506, 754, 195 + 185},
     };
     for (const auto& c : cases) {
@@ -131,8 +130,8 @@ TEST_F(ScrollingTest, ThumbPosition) {
 TEST_F(ScrollingTest, DragMapsTheBarOntoTheChapter) {
     const struct {
         int lines, y, topLine;
-    } cases[] = {{1506, 380, 754}, {1506, 200, 0}, {1506, 552, 1473}, {1506, 589, 1473}, {1506, 1, 0},
-                 {63, 380, 16},    {33, 500, 0}};
+    } cases[] = {{1506, 380, 754}, {1506, 200, 0}, {1506, 552, 1473}, {1506, 589, 1473},
+                 {1506, 1, 0},     {63, 380, 16},  {33, 500, 0}};
     for (const auto& c : cases) {
         ClearChapter(c.lines);
         scrollbarDragging = 0;

@@ -17,7 +17,8 @@ protected:
         savedIndex_.assign(&skinIndexImage[0][0], &skinIndexImage[0][0] + 2 * kFramePixels);
         // Index i of skin s shows colour (s, i, 0x11); the images are a gradient of indices.
         for (int s = 0; s < 2; ++s) {
-            for (int i = 0; i < 256; ++i) skinPalette[s][i] = static_cast<std::uint32_t>(((s + 1) << 16) | (i << 8) | 0x11);
+            for (int i = 0; i < 256; ++i)
+                skinPalette[s][i] = static_cast<std::uint32_t>(((s + 1) << 16) | (i << 8) | 0x11);
             for (int i = 0; i < kFramePixels; ++i) skinIndexImage[s][i] = (i / 800 + i % 800) & 0xFF;
         }
     }
@@ -66,7 +67,9 @@ TEST_F(SkinsTest, SkinKeysTakeEffectInTheSameFrame) {
         bool f1, f2;
         int skin;
         std::uint32_t background;
-    } cases[] = {{false, true, 2, kCarbonFill}, {true, false, 1, kGrungeFill}, {true, true, 2, kCarbonFill},
+    } cases[] = {{false, true, 2, kCarbonFill},
+                 {true, false, 1, kGrungeFill},
+                 {true, true, 2, kCarbonFill},
                  {false, false, 2, kCarbonFill}};
     for (const auto& c : cases) {
         if (c.f1) InputKey(kKeyF1, true);
@@ -80,16 +83,14 @@ TEST_F(SkinsTest, SkinKeysTakeEffectInTheSameFrame) {
     // The active Articles button is highlighted at its Carbon rectangle in that frame.
     InputKey(kKeyF1 + 1, true);
     Frame();
-    EXPECT_EQ(Pixel(26, 98), 0x755F70u);   // (100, 150, 250) at 95 over the Carbon fill
+    EXPECT_EQ(Pixel(26, 98), 0x755F70u);  // (100, 150, 250) at 95 over the Carbon fill
     EXPECT_EQ(Pixel(24, 98), kCarbonFill);
 }
 
 TEST_F(SkinsTest, WipeStepsBlankInterleavedColumns) {
     FillBackgrounds();
     ClearChapter(0);
-    const struct {
-        int skin, i, bottom;
-    } cases[] = {{1, 749, 569}, {2, 749, 570}, {1, 740, 569}, {1, 0, 569}};
+    const struct { int skin, i, bottom; } cases[] = {{1, 749, 569}, {2, 749, 570}, {1, 740, 569}, {1, 0, 569}};
     for (const auto& c : cases) {
         activeSkin = c.skin;
         WipeStep(c.i);
@@ -133,10 +134,10 @@ TEST_F(SkinsTest, WipesPresentSeventyFiveFramesEachAndKeepTheClock) {
     WipeIn();
     SetNullDisplayPumpHook(nullptr);
     ASSERT_EQ(presentedBlack.size(), 150u);
-    EXPECT_EQ(presentedBlack.front(), 2);     // i = 0: columns 20 and 769
-    EXPECT_EQ(presentedBlack[74], 742);       // i = 740
-    EXPECT_EQ(presentedBlack[75], 750);       // i = 749: the whole area, 20 to 769
-    EXPECT_EQ(presentedBlack.back(), 10);     // i = 9
+    EXPECT_EQ(presentedBlack.front(), 2);  // i = 0: columns 20 and 769
+    EXPECT_EQ(presentedBlack[74], 742);    // i = 740
+    EXPECT_EQ(presentedBlack[75], 750);    // i = 749: the whole area, 20 to 769
+    EXPECT_EQ(presentedBlack.back(), 10);  // i = 9
     EXPECT_TRUE(std::is_sorted(presentedBlack.begin(), presentedBlack.begin() + 75));
     EXPECT_TRUE(std::is_sorted(presentedBlack.rbegin(), presentedBlack.rbegin() + 75));
     // Each step adds its measured length to the animation clock and keeps the ticker moving.

@@ -19,13 +19,12 @@ TEST(MemoryFile, ReadsUpToTheEnd) {
     struct Case {
         std::int32_t start, size, expectCount, expectPosition;
     } cases[] = {
-        {0, 4, 4, 4},    // inside
-        {6, 4, 4, 10},   // exactly to the end
-        {8, 5, 2, 10},   // across the end: what is left
-        {10, 1, 0, 10},  // at the end: nothing
-        {3, 0, 0, 3},
-        {3, -5, 0, 3},   // a negative size reads nothing
-        {2, 0x7FFFFFFF, 8, 10},  // position + size would wrap a 32-bit sum
+        {0, 4, 4, 4},                           // inside
+        {6, 4, 4, 10},                          // exactly to the end
+        {8, 5, 2, 10},                          // across the end: what is left
+        {10, 1, 0, 10},                         // at the end: nothing
+        {3, 0, 0, 3},           {3, -5, 0, 3},  // a negative size reads nothing
+        {2, 0x7FFFFFFF, 8, 10},                 // position + size would wrap a 32-bit sum
     };
     for (const Case& c : cases) {
         SetMemoryFileSource(blob.data(), 10);
@@ -50,14 +49,12 @@ TEST(MemoryFile, SeeksStayInsideTheBlob) {
         std::int32_t expect;
         bool ok;
     } cases[] = {
-        {0, 40, 0, 40, true},      {50, -20, 1, 30, true},   {0, -10, 2, 90, true},
-        {0, 150, 0, 100, true},    // past the end stops at the length
-        {90, 20, 1, 100, true},    {0, 5, 2, 100, true},
-        {0, -1, 0, 0, false},      // before the start stops at 0
-        {10, -11, 1, 0, false},    {0, -101, 2, 0, false},
-        {0, INT32_MIN, 1, 0, false},
+        {0, 40, 0, 40, true},           {50, -20, 1, 30, true}, {0, -10, 2, 90, true},
+        {0, 150, 0, 100, true},  // past the end stops at the length
+        {90, 20, 1, 100, true},         {0, 5, 2, 100, true},   {0, -1, 0, 0, false},  // before the start stops at 0
+        {10, -11, 1, 0, false},         {0, -101, 2, 0, false}, {0, INT32_MIN, 1, 0, false},
         {60, 0x7FFFFFFF, 1, 100, true},  // no 32-bit wrap into the negative
-        {42, 7, 3, 42, false},     // unknown mode keeps the position
+        {42, 7, 3, 42, false},           // unknown mode keeps the position
     };
     for (const Case& c : cases) {
         SetMemoryFileSource(blob.data(), 100);

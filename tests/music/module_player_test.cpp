@@ -20,12 +20,12 @@ FixtureSong TwoPatternSong() {
     FixtureSong s;
     s.orders = {1, 0};
     s.patterns = {
-        {{{49, 1}, {}, {97, 0}, {}},        // C-4 on ch 0, key-off on ch 2
+        {{{49, 1}, {}, {97, 0}, {}},  // C-4 on ch 0, key-off on ch 2
          {{}, {60, 2}, {}, {}},
-         {{0, 2}, {}, {}, {96, 1}},          // instrument without note; B-7
+         {{0, 2}, {}, {}, {96, 1}},  // instrument without note; B-7
          {{}, {13, 1}, {}, {}}},
-        {{{46, 1}, {83, 2}, {}, {}},        // the analyser's lowest and highest notes
-         {{98, 1}, {}, {}, {1, 200}},        // 98 is no note; instrument 200 counts as none
+        {{{46, 1}, {83, 2}, {}, {}},   // the analyser's lowest and highest notes
+         {{98, 1}, {}, {}, {1, 200}},  // 98 is no note; instrument 200 counts as none
          {{}, {}, {14, 2}, {}},
          {{}, {}, {}, {12, 31}}},
     };
@@ -67,7 +67,8 @@ std::vector<std::uint8_t> ReadTestFile(const char* name) {
 
 // The fixture with the little-endian field at `at` set to `value`.
 std::vector<std::uint8_t> WithField(std::vector<std::uint8_t> b, std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) b.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+        b.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
     return b;
 }
 
@@ -129,7 +130,11 @@ TEST_F(ModulePlayer, FailedLoadsPlayNothing) {
         EXPECT_FALSE(ModuleLoad(c.data, c.length)) << c.what;
         EXPECT_EQ(ModuleChannels(), 0) << c.what;
         ModulePlay();
-        const std::int64_t before = [] { std::int64_t n; VirtualAudioRecording(&n); return n; }();
+        const std::int64_t before = [] {
+            std::int64_t n;
+            VirtualAudioRecording(&n);
+            return n;
+        }();
         AdvanceVirtualClock(0.5);
         std::int64_t frames = 0;
         const std::int16_t* pcm = VirtualAudioRecording(&frames);

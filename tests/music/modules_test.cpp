@@ -27,7 +27,7 @@ unsigned Le32(const unsigned char* p) { return Le16(p) | (Le16(p + 2) << 16); }
 class BuiltInModule : public ::testing::TestWithParam<int> {};
 
 struct Sample {
-    std::vector<std::int32_t> frames;  // decoded, 16-bit scale
+    std::vector<std::int32_t> frames;           // decoded, 16-bit scale
     std::size_t loopStart = 0, loopLength = 0;  // in frames; length 0: no loop
 };
 
@@ -205,7 +205,6 @@ TEST_P(BuiltInModule, AMinutePlaysWithoutGapsOrClipping) {
     UseVirtualClock(false);
 }
 
-
 // Each module has its own instruments, and no looped sample clicks at its join or starts on a step.
 TEST(BuiltInModules, OwnSamplesThatLoopCleanly) {
     std::map<std::vector<std::int32_t>, int> owner;  // sample data -> module
@@ -217,7 +216,8 @@ TEST(BuiltInModules, OwnSamplesThatLoopCleanly) {
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const Sample& s = samples[i];
             const auto [it, fresh] = owner.emplace(s.frames, k);
-            EXPECT_TRUE(fresh || it->second == k) << "module " << k << " sample " << i << " is one of module " << it->second << "'s";
+            EXPECT_TRUE(fresh || it->second == k)
+                << "module " << k << " sample " << i << " is one of module " << it->second << "'s";
             if (s.loopLength < 2 || s.loopStart + s.loopLength > s.frames.size()) continue;
             // The step from the loop's last frame back to its first is no larger than the steps inside.
             int inner = 0;

@@ -34,7 +34,8 @@ bool ReadState(const std::string& registers, const std::string& ram, CpuState* o
     while (m >> cell) {
         const std::size_t colon = cell.find(':');
         if (colon == std::string::npos) return false;
-        out->ram.emplace_back(std::stol(cell.substr(0, colon), nullptr, 16), std::stol(cell.substr(colon + 1), nullptr, 16));
+        out->ram.emplace_back(std::stol(cell.substr(0, colon), nullptr, 16),
+                              std::stol(cell.substr(colon + 1), nullptr, 16));
     }
     return true;
 }
@@ -59,8 +60,7 @@ struct Convention {
 const Convention kConventions[] = {
     {"BRK ends the routine run (PC = 0) instead of pushing and taking the vector",
      [](std::uint8_t op, const CpuState&) { return op == 0x00; }},
-    {"RTI returns like RTS (pulls no status, adds 1)",
-     [](std::uint8_t op, const CpuState&) { return op == 0x40; }},
+    {"RTI returns like RTS (pulls no status, adds 1)", [](std::uint8_t op, const CpuState&) { return op == 0x40; }},
     {"the stack stops at 0x0100 on a push instead of wrapping",
      [](std::uint8_t op, const CpuState& in) {
          const long s = in.s;
@@ -180,7 +180,6 @@ TEST(Cpu6502Vectors, EveryDocumentedOpcodeMatchesTheProcessor) {
         }
     }
     EXPECT_EQ(files, 151);
-    for (const auto& [reason, count] : total.skippedFor)
-        std::printf("skipped %d cases: %s\n", count, reason.c_str());
+    for (const auto& [reason, count] : total.skippedFor) std::printf("skipped %d cases: %s\n", count, reason.c_str());
     std::printf("ran %d cases\n", total.run);
 }

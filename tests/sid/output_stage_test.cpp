@@ -68,7 +68,8 @@ TEST(SidOutputStage, ASwitchDoesNotStepTheOutput) {
         // The ordinary step: the root mean square of the steps in those two seconds.
         double squares = 0;
         auto add = [&squares](const std::vector<std::int16_t>& s, std::size_t from) {
-            for (std::size_t i = from; i < s.size(); ++i) squares += static_cast<double>(s[i] - s[i - 1]) * (s[i] - s[i - 1]);
+            for (std::size_t i = from; i < s.size(); ++i)
+                squares += static_cast<double>(s[i] - s[i - 1]) * (s[i] - s[i - 1]);
         };
         add(before, before.size() - kAudioRate + 1);
         add(after, 1);

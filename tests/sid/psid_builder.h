@@ -6,8 +6,8 @@
 // The parts of a test image: the header fields the loader reads and the C64 data.
 struct PsidImage {
     std::uint16_t dataOffset = 0x7C;
-    std::uint16_t headerLoad = 0;    // 0: the data's first two bytes carry the load address
-    std::uint16_t load = 0x1000;     // written in front of the data when headerLoad is 0
+    std::uint16_t headerLoad = 0;  // 0: the data's first two bytes carry the load address
+    std::uint16_t load = 0x1000;   // written in front of the data when headerLoad is 0
     std::uint16_t init = 0x1000;
     std::uint16_t play = 0x1003;
     std::vector<std::uint8_t> code;  // the C64 data

@@ -31,7 +31,8 @@ TEST(PsidLoader, BothLoadAddressForms) {
     inHeader.dataOffset = 0x76;
     inHeader.headerLoad = 0xC000;
     inHeader.code = Bytes({0x11, 0x22, 0x33});
-    const Case cases[] = {{"load address in the data", inData, 0x7FD0}, {"load address in the header", inHeader, 0xC000}};
+    const Case cases[] = {{"load address in the data", inData, 0x7FD0},
+                          {"load address in the header", inHeader, 0xC000}};
     for (const Case& k : cases) {
         auto m = NewMachine();
         m->memory[0x0002] = 0xEE;  // left over from an earlier tune
@@ -92,8 +93,8 @@ TEST(PsidLoader, PlayAddressZeroRunsInitTwice) {
     // init: INC $0400; STA $0401; LDA #$34; STA $0314; LDA #$12; STA $0315; RTS
     PsidImage psid;
     psid.play = 0;
-    psid.code = Bytes({0xEE, 0x00, 0x04, 0x8D, 0x01, 0x04, 0xA9, 0x34, 0x8D, 0x14, 0x03, 0xA9, 0x12, 0x8D, 0x15,
-                       0x03, 0x60});
+    psid.code =
+        Bytes({0xEE, 0x00, 0x04, 0x8D, 0x01, 0x04, 0xA9, 0x34, 0x8D, 0x14, 0x03, 0xA9, 0x12, 0x8D, 0x15, 0x03, 0x60});
     const std::vector<std::uint8_t> image = BuildPsid(psid);
     auto m = NewMachine();
     PrepareSidTune(*m, image.data(), image.size(), 3);

@@ -184,8 +184,8 @@ TEST(SidSynthesis, NotesEnd) {
     struct Case {
         const char* what;
         std::uint8_t sustainRelease;
-        int heldSamples;      // gate on for this long
-        int releaseSamples;   // then samples until the voice falls silent
+        int heldSamples;     // gate on for this long
+        int releaseSamples;  // then samples until the voice falls silent
     };
     const Case cases[] = {
         // Decay nibble 0 empties the envelope within 400 samples; release 0 then finds nothing.

@@ -23,8 +23,8 @@ struct Header {
     int version, dataOffset, headerLoad, init, play, songs, startSong;
     unsigned long speed;
     std::string name, author, released;
-    int load;          // effective load address
-    int dataBytes;     // C64 bytes copied to memory
+    int load;       // effective load address
+    int dataBytes;  // C64 bytes copied to memory
 };
 
 int Be16(const unsigned char* p) { return p[0] << 8 | p[1]; }
@@ -218,8 +218,8 @@ TEST(SidTuneSound, SixtySecondsAreLivelyAndComfortablyLoud) {
             }
             quietest = std::min(quietest, std::sqrt(q / kWindow - (s / kWindow) * (s / kWindow)));
         }
-        std::printf("tune %2d: peak %5d (%.1f dBFS), RMS %5.0f (%.1f dBFS), quietest half second RMS %4.0f\n", k,
-                    peak, 20 * std::log10(peak / 32768.0), rms, 20 * std::log10(rms / 32768.0), quietest);
+        std::printf("tune %2d: peak %5d (%.1f dBFS), RMS %5.0f (%.1f dBFS), quietest half second RMS %4.0f\n", k, peak,
+                    20 * std::log10(peak / 32768.0), rms, 20 * std::log10(rms / 32768.0), quietest);
         EXPECT_GT(quietest, 400.0);
         EXPECT_LT(peak, 30000) << "headroom below the wrap";
         EXPECT_LT(biggestStep, 40000) << "a jump across the whole range is a wrapped sample";
@@ -311,8 +311,8 @@ TEST(SidTuneSources, RebuildGivesTheCommittedFiles) {
         GTEST_SKIP() << "cc65 or python3 not installed";
     }
     const std::string out = std::string(VQM_BINARY_DIR) + "/sidtunes_rebuild";
-    const std::string cmd = "python3 " + std::string(VQM_SOURCE_DIR) + "/tools/sidtunes/songc.py --out " + out +
-                            " >/dev/null";
+    const std::string cmd =
+        "python3 " + std::string(VQM_SOURCE_DIR) + "/tools/sidtunes/songc.py --out " + out + " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (int k = 1; k <= 12; ++k) {
         char name[32];

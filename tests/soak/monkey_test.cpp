@@ -34,7 +34,7 @@ struct Monkey {
     long magazineFrames = 0;
     bool escapeSent = false;
     bool leftDown = false;
-    std::string failure;  // first broken invariant
+    std::string failure;           // first broken invariant
     std::set<int> chapterLengths;  // which chapters the monkey reached, by their length
 
     int Roll(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
@@ -58,7 +58,8 @@ struct Monkey {
             if (buttonTable[k].glow < 0 || buttonTable[k].glow > 125) Fail("glow of button " + std::to_string(k));
         if (scrollbarGlow < 0 || scrollbarGlow > 125) Fail("scrollbar glow");
         // The first snapshot is taken after the first magazine frame has been presented.
-        if (magazineFrames > 0 && (mouseSnapshot.x < 1 || mouseSnapshot.x > 789 || mouseSnapshot.y < 1 || mouseSnapshot.y > 589))
+        if (magazineFrames > 0 &&
+            (mouseSnapshot.x < 1 || mouseSnapshot.x > 789 || mouseSnapshot.y < 1 || mouseSnapshot.y > 589))
             Fail("pointer outside the frame");
         if (activeSkin != 1 && activeSkin != 2) Fail("skin");
         if (menuPage != 1 && menuPage != 2) Fail("menu page");
@@ -99,7 +100,8 @@ struct Monkey {
             const int steps = 1 + Roll(5), dir = Roll(2) ? 1 : -1;
             for (int i = 0; i < steps; ++i) InputWheelStep(dir);
         } else if (r < 48) {
-            static const int keys[] = {kKeyUp, kKeyDown, kKeyPageUp, kKeyPageDown, kKeyHome, kKeyEnd, kKeyF1, kKeyF1 + 1};
+            static const int keys[] = {kKeyUp,   kKeyDown, kKeyPageUp, kKeyPageDown,
+                                       kKeyHome, kKeyEnd,  kKeyF1,     kKeyF1 + 1};
             const int k = keys[Roll(8)];
             InputKey(k, Roll(3) != 0);
         }

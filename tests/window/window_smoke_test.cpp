@@ -29,7 +29,9 @@ extern char** environ;
 namespace {
 std::string display;  // ":N", the one Xvfb chose
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
@@ -90,7 +92,8 @@ std::vector<std::uint32_t> Screenshot() {
     in.get();
     const std::vector<unsigned char> rgb{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::remove(path.c_str());
-    if (magic != "P6" || w != kFrameWidth || h != kFrameHeight || max != 255 || rgb.size() < kFramePixels * 3u) return pixels;
+    if (magic != "P6" || w != kFrameWidth || h != kFrameHeight || max != 255 || rgb.size() < kFramePixels * 3u)
+        return pixels;
     pixels.resize(kFramePixels);
     for (int i = 0; i < kFramePixels; ++i)
         pixels[i] = static_cast<std::uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
@@ -216,7 +219,7 @@ TEST_F(WindowSmoke, AJourneyThroughTheRealWindowEndsWithExitZero) {
     auto changed = [](const std::vector<std::uint32_t>& before) {
         return [&before](const std::vector<std::uint32_t>& s) { return SameShare(s, before, kTextArea) < 0.9; };
     };
-    Click(79, 74);   // Charts
+    Click(79, 74);  // Charts
     Pause(0.5);
     Click(250, 67);  // "> Monthly Chart"
     const auto chart = ScreenWhen(changed(editorial), 20);

@@ -30,16 +30,25 @@ std::uint32_t Tint(int r, int g, int b, int v) {
     auto f7 = [](int x) { return (7 * x + 4) / 10; };
     auto f3 = [](int x) { return (3 * x + 4) / 10; };
     switch (group) {
-        case 1: G = B = 0; break;
-        case 2: R = B = 0; break;
-        case 3: R = G = 0; break;
-        case 4: B = 0; break;
-        case 5: R = 0; break;
-        case 6: G = 0; break;
-        case 7: G = f7(G); B = f3(B); break;
-        case 8: R = f3(R); G = f7(G); break;
-        case 9: R = f7(R); B = f7(B); break;
-        default: break;
+    case 1: G = B = 0; break;
+    case 2: R = B = 0; break;
+    case 3: R = G = 0; break;
+    case 4: B = 0; break;
+    case 5: R = 0; break;
+    case 6: G = 0; break;
+    case 7:
+        G = f7(G);
+        B = f3(B);
+        break;
+    case 8:
+        R = f3(R);
+        G = f7(G);
+        break;
+    case 9:
+        R = f7(R);
+        B = f7(B);
+        break;
+    default: break;
     }
     return Rgb(R, G, B);
 }
@@ -55,7 +64,9 @@ void Rule(std::vector<std::uint32_t>& img, int y, int kind) {
             img[(y - 1) * kWidth + x] = img[(y + 1) * kWidth + x] = edge[kind];
         } else if (kind == 8) {
             const double t = i;
-            auto ch = [&](double a, double ph, double s) { return static_cast<int>(std::nearbyint(s * std::sin(a * t + ph) + s + 1)); };
+            auto ch = [&](double a, double ph, double s) {
+                return static_cast<int>(std::nearbyint(s * std::sin(a * t + ph) + s + 1));
+            };
             img[y * kWidth + x] = Rgb(ch(0.01, 0, 124), ch(0.012, 0.96, 124), ch(0.013, 2.47, 124));
             img[(y - 1) * kWidth + x] = img[(y + 1) * kWidth + x] =
                 Rgb(ch(0.01, 0, 64), ch(0.012, 0.96, 64), ch(0.013, 2.47, 64));

@@ -79,10 +79,10 @@ struct Section {
     std::vector<std::string> drums, bass, harm, lead;
     std::map<std::string, int> voices;  // overrides of the song's voice instruments
     int echoDelay = 0, echoVolume = 0, echoPan = -1;
-    int speed = 0, bpm = 0;  // set at the first row when non-zero
-    int gain = -1;           // global volume 0..64 from the first row, -1: goes on
-    int transpose = 0;       // semitones on the lead and its echo
-    int swingLong = 0, swingShort = 0;  // alternate row speeds (long, short) for a shuffle
+    int speed = 0, bpm = 0;                          // set at the first row when non-zero
+    int gain = -1;                                   // global volume 0..64 from the first row, -1: goes on
+    int transpose = 0;                               // semitones on the lead and its echo
+    int swingLong = 0, swingShort = 0;               // alternate row speeds (long, short) for a shuffle
     std::vector<std::pair<int, std::string>> extra;  // "row ch effect param" lines
 };
 
@@ -91,8 +91,9 @@ struct Song {
     std::map<int, XmInstrument> instruments;
     std::map<char, Drum> drums;
     std::map<std::string, std::vector<std::string>> bars, phrases;
-    std::map<std::string, int> voices;   // bass, major, minor, arp, lead
-    std::map<std::string, int> settings{{"basslow", 46}, {"harmlow", 53}, {"arpvol", 40}, {"padvol", 48}, {"softvol", 30}, {"bar", 16}};
+    std::map<std::string, int> voices;  // bass, major, minor, arp, lead
+    std::map<std::string, int> settings{{"basslow", 46}, {"harmlow", 53}, {"arpvol", 40},
+                                        {"padvol", 48},  {"softvol", 30}, {"bar", 16}};
     std::map<std::string, Section> sections;
     std::vector<std::string> order;
 };
@@ -141,13 +142,12 @@ Song ReadSong(const std::string& path) {
             } else if (k == "tempo") {
                 s.speed = std::atoi(t.at(1).c_str()), s.bpm = std::atoi(t.at(2).c_str());
                 // F below 32 sets the speed, from 32 on the BPM.
-                if (s.speed < 1 || s.speed > 31 || s.bpm < 32 || s.bpm > 255) Fail(n, "tempo SPEED(1..31) BPM(32..255)");
-            }
-            else if (k == "gain") {
+                if (s.speed < 1 || s.speed > 31 || s.bpm < 32 || s.bpm > 255)
+                    Fail(n, "tempo SPEED(1..31) BPM(32..255)");
+            } else if (k == "gain") {
                 s.gain = std::atoi(t.at(1).c_str());
                 if (s.gain < 0 || s.gain > 64) Fail(n, "gain 0..64");
-            }
-            else if (k == "transpose") s.transpose = std::atoi(t.at(1).c_str());
+            } else if (k == "transpose") s.transpose = std::atoi(t.at(1).c_str());
             else if (k == "voice") s.voices[t.at(1)] = std::atoi(t.at(2).c_str());
             else if (k == "fx") s.extra.emplace_back(n, Rest(text, "fx"));
             else if (k == "swing") s.swingLong = std::atoi(t.at(1).c_str()), s.swingShort = std::atoi(t.at(2).c_str());
@@ -212,8 +212,7 @@ std::uint8_t Volume(int v) { return static_cast<std::uint8_t>(0x10 + std::max(0,
 
 class PatternBuilder {
 public:
-    PatternBuilder(const Song& song, const Section& s, const std::string& name)
-        : song_(song), s_(s), name_(name) {
+    PatternBuilder(const Song& song, const Section& s, const std::string& name) : song_(song), s_(s), name_(name) {
         pattern_.rows = s.rows;
         pattern_.cells.assign(static_cast<std::size_t>(s.rows) * 4, XmCell{});
     }
@@ -262,7 +261,8 @@ private:
             }
             auto i = song_.bars.find(name);
             if (i == song_.bars.end()) Fail(s_.line, "no bar " + name);
-            if (static_cast<int>(i->second.size()) != barRows) Fail(s_.line, "bar " + name + " is not " + std::to_string(barRows) + " rows");
+            if (static_cast<int>(i->second.size()) != barRows)
+                Fail(s_.line, "bar " + name + " is not " + std::to_string(barRows) + " rows");
             rows.insert(rows.end(), i->second.begin(), i->second.end());
         }
         rows.resize(s_.rows, ".");
@@ -275,8 +275,8 @@ private:
             if (rows[r] == ".") continue;
             auto d = song_.drums.find(rows[r][0]);
             if (d == song_.drums.end() || rows[r].size() != 1) Fail(s_.line, "unknown drum " + rows[r]);
-            At(r, 0) = XmCell{static_cast<std::uint8_t>(d->second.note), static_cast<std::uint8_t>(d->second.instrument),
-                              Volume(d->second.volume), 0, 0};
+            At(r, 0) = XmCell{static_cast<std::uint8_t>(d->second.note),
+                              static_cast<std::uint8_t>(d->second.instrument), Volume(d->second.volume), 0, 0};
         }
     }
 
@@ -299,7 +299,7 @@ private:
             }
             if (!t.empty() && t.back() == '\'') volume = 40, t.pop_back();  // a ghost note
             const Chord& c = ChordAt(r);
-            static const std::map<std::string, int> degrees{{"R", 0}, {"2", 2}, {"3", -1}, {"4", 5}, {"5", 7},
+            static const std::map<std::string, int> degrees{{"R", 0}, {"2", 2},  {"3", -1},  {"4", 5}, {"5", 7},
                                                             {"6", 9}, {"7", 10}, {"M7", 11}, {"8", 12}};
             auto d = degrees.find(t);
             if (d == degrees.end()) Fail(s_.line, "unknown bass degree " + rows[r]);
@@ -462,8 +462,8 @@ private:
         for (const auto& [line, text] : s_.extra) {
             int row, ch;
             unsigned effect, param;
-            if (std::sscanf(text.c_str(), "%d %d %x %x", &row, &ch, &effect, &param) != 4 || row < 0 || row >= s_.rows ||
-                ch < 0 || ch > 3)
+            if (std::sscanf(text.c_str(), "%d %d %x %x", &row, &ch, &effect, &param) != 4 || row < 0 ||
+                row >= s_.rows || ch < 0 || ch > 3)
                 Fail(line, "fx ROW CHANNEL EFFECT PARAM (hex)");
             At(row, ch).effect = static_cast<std::uint8_t>(effect);
             At(row, ch).param = static_cast<std::uint8_t>(param);
@@ -503,7 +503,8 @@ int main(int argc, char** argv) {
         m.orders.push_back(static_cast<std::uint8_t>(patternOf[entry]));
     }
     // 31 instrument slots; the empty ones carry the credit, as trackers show instrument names.
-    const std::vector<std::string> credit = {song.title, "composed by", song.composer, "for the", "VARNHOLTQUILLMERE", "issue 40"};
+    const std::vector<std::string> credit = {song.title, "composed by",       song.composer,
+                                             "for the",  "VARNHOLTQUILLMERE", "issue 40"};
     int creditLine = 0;
     for (int i = 1; i <= 31; ++i) {
         auto it = song.instruments.find(i);

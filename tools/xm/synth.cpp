@@ -136,7 +136,8 @@ XmSample Snare(bool clap, const Voicing& v) {
             const double f = v.pitch * (185 + 60 * std::exp(-t / 0.01));
             phase += 2 * kPi * f / rate;
             const double tone = std::sin(phase) * std::exp(-t / (0.05 * v.decay));
-            const double rattle = high.High(band.Run(noise.Next()) * 1.5 + noise.Next() * 0.3) * std::exp(-t / (0.085 * v.decay));
+            const double rattle =
+                high.High(band.Run(noise.Next()) * 1.5 + noise.Next() * 0.3) * std::exp(-t / (0.085 * v.decay));
             x = std::tanh(1.3 * v.drive * (tone * 0.8 + rattle * 1.4));
         }
         s.data[i] = static_cast<float>(x);
@@ -201,7 +202,8 @@ XmSample Tom(const Voicing& v) {
         const double t = Seconds(i, rate);
         const double f = v.pitch * (110 + 70 * std::exp(-t / 0.08));
         phase += 2 * kPi * f / rate;
-        const double x = std::sin(phase) * std::exp(-t / (0.18 * v.decay)) + noise.Next() * 0.15 * v.tone * std::exp(-t / 0.01);
+        const double x =
+            std::sin(phase) * std::exp(-t / (0.18 * v.decay)) + noise.Next() * 0.15 * v.tone * std::exp(-t / 0.01);
         s.data[i] = static_cast<float>(std::tanh(1.4 * v.drive * x));
     }
     RemoveDcAndNormalise(s.data, 0.92);
@@ -219,10 +221,10 @@ struct Additive {
     int loopCycles = 1;
     int detune = 0;
     double detuneMix = 0;
-    double maxSoundingHz = 2000;  // highest fundamental the instrument will sound at
-    double playedF0 = 0;          // fundamental of the data as played back at that note
+    double maxSoundingHz = 2000;                     // highest fundamental the instrument will sound at
+    double playedF0 = 0;                             // fundamental of the data as played back at that note
     std::function<double(int, double, double)> amp;  // (k, seconds, loop phase 0..1)
-    std::vector<double> chord = {0};  // semitone offsets of the notes baked into one sample
+    std::vector<double> chord = {0};                 // semitone offsets of the notes baked into one sample
 };
 
 XmSample Render(const Additive& a, const char* name, int octaves) {
@@ -294,14 +296,15 @@ XmEnvelope Envelope(std::vector<std::pair<int, int>> points, int sustain) {
 }  // namespace
 
 std::vector<std::string> PresetNames() {
-    return {"kick", "kickhat", "kickclap", "snare", "clap", "hat", "openhat", "crash", "tom",
-            "bass", "pulsebass", "subbass", "lead", "sawlead", "pad_major", "pad_minor",
-            "pad_minor7", "chip", "epiano", "bell", "organ", "pluck"};
+    return {"kick",       "kickhat", "kickclap",  "snare",   "clap",  "hat",     "openhat",   "crash",
+            "tom",        "bass",    "pulsebass", "subbass", "lead",  "sawlead", "pad_major", "pad_minor",
+            "pad_minor7", "chip",    "epiano",    "bell",    "organ", "pluck"};
 }
 
 static double NoteHz(int note, int octaves) { return 440.0 * std::pow(2.0, (note - 58) / 12.0 + octaves); }
 
-bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int top, const Voicing& v, XmInstrument* out) {
+bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int top, const Voicing& v,
+                          XmInstrument* out) {
     XmInstrument ins;
     ins.name = preset;
     XmSample s;
@@ -312,7 +315,8 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
         // Kick and clap in one sample: four on the floor with a backbeat on one channel.
         s = Kick(false, v);
         const XmSample clap = Snare(true, v);
-        for (std::size_t i = 0; i < s.data.size() && i < clap.data.size(); ++i) s.data[i] = s.data[i] * 0.75f + clap.data[i] * 0.55f;
+        for (std::size_t i = 0; i < s.data.size() && i < clap.data.size(); ++i)
+            s.data[i] = s.data[i] * 0.75f + clap.data[i] * 0.55f;
         s.name = "kick+clap";
         RemoveDcAndNormalise(s.data, 0.95);
     } else if (preset == "snare") s = Snare(false, v);
@@ -334,7 +338,10 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
             const double width = pick(v.width, 0.3), tone = v.tone, decay = v.decay;
             a.amp = [pulse, sub, width, tone, decay](int k, double t, double) {
                 const double cutoff = tone * (2.5 + 9.0 * std::exp(-t / (0.05 * decay)));
-                const double shape = sub ? (k == 1 ? 1.0 : k == 2 ? 0.25 * tone : k == 3 ? 0.08 * tone : 0.0)
+                const double shape = sub ? (k == 1   ? 1.0
+                                            : k == 2 ? 0.25 * tone
+                                            : k == 3 ? 0.08 * tone
+                                                     : 0.0)
                                          : (pulse ? Pulse(k, width) * 1.6 : Saw(k));
                 return shape / (1.0 + std::pow(k / cutoff, 3.0)) + (k == 1 ? 0.5 : 0.0);
             };
@@ -352,7 +359,8 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
             a.detuneMix = pick(v.detune, 0.0);
             const double width = pick(v.width, 0.34), tone = v.tone;
             a.amp = [width, tone](int k, double, double lp) {
-                return Pulse(k, 0.5 - width * (0.5 + 0.5 * std::sin(2 * kPi * lp))) / (1.0 + std::pow(k / (12.0 * tone), 2.0));
+                return Pulse(k, 0.5 - width * (0.5 + 0.5 * std::sin(2 * kPi * lp))) /
+                       (1.0 + std::pow(k / (12.0 * tone), 2.0));
             };
             ins.volumeEnvelope = Envelope({{0, 28}, {2, 64}, {10, 50}, {40, 44}}, 3);
             ins.fadeout = 1500;
@@ -411,9 +419,17 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
             a.amp = [bell, pluck, tone, decay](int k, double t, double) {
                 t /= decay;
                 if (pluck) return Saw(k) * std::exp(-t * (k - 1) * 9.0 / tone) * (k == 1 ? 1.0 : 1.3);
-                if (bell) return (k == 1 ? 1.0 : k == 2 ? 0.2 : k == 4 ? 0.55 * tone * std::exp(-t / 0.25) : k == 7 ? 0.3 * tone * std::exp(-t / 0.12) : 0.0);
-                return (k == 1 ? 1.0 : k == 2 ? 0.35 * std::exp(-t / 0.4) + 0.08 : k == 3 ? 0.25 * tone * std::exp(-t / 0.15) :
-                        k <= 8 ? 0.4 * tone / k * std::exp(-t / 0.03) : 0.0);
+                if (bell)
+                    return (k == 1   ? 1.0
+                            : k == 2 ? 0.2
+                            : k == 4 ? 0.55 * tone * std::exp(-t / 0.25)
+                            : k == 7 ? 0.3 * tone * std::exp(-t / 0.12)
+                                     : 0.0);
+                return (k == 1   ? 1.0
+                        : k == 2 ? 0.35 * std::exp(-t / 0.4) + 0.08
+                        : k == 3 ? 0.25 * tone * std::exp(-t / 0.15)
+                        : k <= 8 ? 0.4 * tone / k * std::exp(-t / 0.03)
+                                 : 0.0);
             };
             if (pluck) ins.volumeEnvelope = Envelope({{0, 64}, {10, 40}, {30, 22}, {80, 8}, {140, 0}}, -1);
             else if (bell) ins.volumeEnvelope = Envelope({{0, 64}, {20, 42}, {80, 22}, {200, 6}, {300, 0}}, -1);
@@ -428,8 +444,13 @@ bool SynthesiseInstrument(const std::string& preset, int root, int octaves, int 
             const double tone = v.tone;
             a.amp = [tone](int k, double, double lp) {
                 const double leslie = 0.5 + 0.5 * std::sin(2 * kPi * lp);
-                return k == 1 ? 1.0 : k == 2 ? 0.55 : k == 3 ? (0.3 + 0.1 * leslie) * tone : k == 4 ? 0.25 * tone :
-                       k == 6 ? 0.12 * leslie * tone : k == 8 ? 0.1 * tone * tone : 0.0;
+                return k == 1   ? 1.0
+                       : k == 2 ? 0.55
+                       : k == 3 ? (0.3 + 0.1 * leslie) * tone
+                       : k == 4 ? 0.25 * tone
+                       : k == 6 ? 0.12 * leslie * tone
+                       : k == 8 ? 0.1 * tone * tone
+                                : 0.0;
             };
             ins.volumeEnvelope = Envelope({{0, 36}, {1, 60}, {10, 52}}, 2);
             ins.fadeout = 2000;

@@ -20,7 +20,7 @@ struct XmPattern {
 
 struct XmEnvelope {
     std::vector<std::pair<int, int>> points;  // (tick, value 0..64); empty: off
-    int sustain = -1;                        // point index, -1 none
+    int sustain = -1;                         // point index, -1 none
     int loopStart = -1, loopEnd = -1;
 };
 
@@ -38,7 +38,7 @@ struct XmSample {
 
 struct XmInstrument {
     std::string name;
-    std::vector<XmSample> samples;  // none: an empty slot
+    std::vector<XmSample> samples;     // none: an empty slot
     std::vector<std::uint8_t> keymap;  // sample per note 1..96; empty: all the first
     XmEnvelope volumeEnvelope;
     int fadeout = 0;

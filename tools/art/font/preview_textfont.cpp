@@ -43,7 +43,8 @@ void Glyph(Image& img, int code, int x, int y, int face, int variant) {
             const int p = glyphSourceImage[(base + gy) * kGlyphStripWidth + col + gx];
             const int px = x + gx, py = y + gy;
             if (p != 0 && px >= 0 && px < img.w && py >= 0 && py < img.h)
-                img.px[static_cast<std::size_t>(py) * img.w + px] = colourVariantTable[p * kColourVariants + variant - 1];
+                img.px[static_cast<std::size_t>(py) * img.w + px] =
+                    colourVariantTable[p * kColourVariants + variant - 1];
         }
 }
 
@@ -55,7 +56,8 @@ void Text(Image& img, const std::string& s, int x, int y, int face, int variant)
 Image Scale(const Image& src, int k) {
     Image out(src.w * k, src.h * k);
     for (int y = 0; y < out.h; ++y)
-        for (int x = 0; x < out.w; ++x) out.px[static_cast<std::size_t>(y) * out.w + x] = src.px[(y / k) * src.w + x / k];
+        for (int x = 0; x < out.w; ++x)
+            out.px[static_cast<std::size_t>(y) * out.w + x] = src.px[(y / k) * src.w + x / k];
     return out;
 }
 
@@ -98,7 +100,8 @@ int main(int argc, char** argv) {
     const std::string art = argv[1], out = argv[2];
     stripBytes = ReadAll(art + "/textfont.img");
     paletteBytes = ReadAll(art + "/textfont.pal");
-    if (stripBytes.size() != static_cast<std::size_t>(kGlyphStripWidth * kGlyphStripHeight) || paletteBytes.size() != 768) {
+    if (stripBytes.size() != static_cast<std::size_t>(kGlyphStripWidth * kGlyphStripHeight) ||
+        paletteBytes.size() != 768) {
         std::fprintf(stderr, "%s does not hold a text font strip and palette\n", art.c_str());
         return 1;
     }
@@ -138,20 +141,26 @@ int main(int argc, char** argv) {
         line(Cp({0xC9}) + Rep(0xCD, 30) + Cp({0xD1}) + Rep(0xCD, 20) + Cp({0xBB}), 1, 26);
         line(dv + Pad("  MONTHLY CHART, ISSUE 40", 30) + sv + Pad(" votes  points", 20) + dv, 1, 26);
         line(Cp({0xC7}) + Rep(0xC4, 30) + Cp({0xC5}) + Rep(0xC4, 20) + Cp({0xB6}), 1, 26);
-        line(dv + Pad(" 1. Orrin Vale - Lanternfall", 30) + sv + Pad("  112  " + Rep(0xDB, 8) + Cp({0xDD}), 20) + dv, 1, 26);
-        line(dv + Pad(" 2. Hexmire - Slow Copper", 30) + sv + Pad("   97  " + Rep(0xDB, 7) + Rep(0xB2, 2), 20) + dv, 1, 26);
-        line(dv + Pad(" 3. Quillfen - Paper Engines", 30) + sv + Pad("   64  " + Rep(0xB2, 4) + Rep(0xB1, 3) + Rep(0xB0, 2), 20) + dv, 1, 26);
+        line(dv + Pad(" 1. Orrin Vale - Lanternfall", 30) + sv + Pad("  112  " + Rep(0xDB, 8) + Cp({0xDD}), 20) + dv, 1,
+             26);
+        line(dv + Pad(" 2. Hexmire - Slow Copper", 30) + sv + Pad("   97  " + Rep(0xDB, 7) + Rep(0xB2, 2), 20) + dv, 1,
+             26);
+        line(dv + Pad(" 3. Quillfen - Paper Engines", 30) + sv +
+                 Pad("   64  " + Rep(0xB2, 4) + Rep(0xB1, 3) + Rep(0xB0, 2), 20) + dv,
+             1, 26);
         line(Cp({0xC8}) + Rep(0xCD, 30) + Cp({0xCF}) + Rep(0xCD, 20) + Cp({0xBC}), 1, 26);
         ++row;
         // Three boxes side by side: single, double across single, single across double.
-        auto boxes = [&](int l1, int h1, int m1, int r1, int l2, int h2, int m2, int r2, int l3, int h3, int m3, int r3) {
-            return Cp({l1}) + Rep(h1, 12) + Cp({m1}) + Rep(h1, 12) + Cp({r1}) + "  " + Cp({l2}) + Rep(h2, 8) + Cp({m2}) +
-                   Rep(h2, 8) + Cp({r2}) + "  " + Cp({l3}) + Rep(h3, 8) + Cp({m3}) + Rep(h3, 8) + Cp({r3});
+        auto boxes = [&](int l1, int h1, int m1, int r1, int l2, int h2, int m2, int r2, int l3, int h3, int m3,
+                         int r3) {
+            return Cp({l1}) + Rep(h1, 12) + Cp({m1}) + Rep(h1, 12) + Cp({r1}) + "  " + Cp({l2}) + Rep(h2, 8) +
+                   Cp({m2}) + Rep(h2, 8) + Cp({r2}) + "  " + Cp({l3}) + Rep(h3, 8) + Cp({m3}) + Rep(h3, 8) + Cp({r3});
         };
         const std::string dvv = Cp({0xBA});
         line(boxes(0xDA, 0xC4, 0xC2, 0xBF, 0xD5, 0xCD, 0xD1, 0xB8, 0xD6, 0xC4, 0xD2, 0xB7), 2, 1);
         line(sv + Pad(" light face", 12) + sv + Pad(" box lines", 12) + sv + "  " + sv + Pad(" mixed", 8) + sv +
-                 Pad(" joins", 8) + sv + "  " + dvv + Pad(" and", 8) + dvv + Pad(" more", 8) + dvv, 2, 1);
+                 Pad(" joins", 8) + sv + "  " + dvv + Pad(" and", 8) + dvv + Pad(" more", 8) + dvv,
+             2, 1);
         line(boxes(0xC3, 0xC4, 0xC5, 0xB4, 0xC6, 0xCD, 0xD8, 0xB5, 0xC7, 0xC4, 0xD7, 0xB6), 2, 1);
         line(boxes(0xC0, 0xC4, 0xC1, 0xD9, 0xD4, 0xCD, 0xCF, 0xBE, 0xD3, 0xC4, 0xD0, 0xBD), 2, 1);
         ++row;
@@ -160,10 +169,20 @@ int main(int argc, char** argv) {
         line(Cp({0xC8, 0xCD, 0xCD, 0xCA, 0xCD, 0xCD, 0xBC}), 1, 1);
         ++row;
         for (int k = 0; k < 3; ++k)
-            line(Rep(0xB0, 6) + Rep(0xB1, 6) + Rep(0xB2, 6) + Rep(0xDB, 6) + "  " + Rep(0xDC, 4) + Rep(0xDF, 4) + Rep(0xDE, 1) + Rep(0xDD, 1) + Rep(0xDE, 1) + Rep(0xDD, 1) + "  " + Cp({0xCE, 0xCE, 0xCE, 0xCB, 0xCA, 0xCC, 0xB9, 0xC5, 0xC5, 0xD8, 0xD7}), 1, 13 + 3 * (k % 2));
+            line(Rep(0xB0, 6) + Rep(0xB1, 6) + Rep(0xB2, 6) + Rep(0xDB, 6) + "  " + Rep(0xDC, 4) + Rep(0xDF, 4) +
+                     Rep(0xDE, 1) + Rep(0xDD, 1) + Rep(0xDE, 1) + Rep(0xDD, 1) + "  " +
+                     Cp({0xCE, 0xCE, 0xCE, 0xCB, 0xCA, 0xCC, 0xB9, 0xC5, 0xC5, 0xD8, 0xD7}),
+                 1, 13 + 3 * (k % 2));
         ++row;
-        line("Caf" + Cp({0x82}) + " Gr" + Cp({0x81}) + "nwald, Fran" + Cp({0x87}) + "ois, " + Cp({0x8E}) + "ngstr" + Cp({0x94}) + "m, Se" + Cp({0xA4}) + "or " + Cp({0x90}) + "mile, " + Cp({0x99}) + "sterby " + Cp({0x9A}) + "ber " + Cp({0x8F}) + "land " + Cp({0xA5}) + "and" + Cp({0xFA}) + "x" + Cp({0xFE}), 1, 1);
-        line(Cp({0xE0}) + Cp({0xE1}) + Cp({0xE2}) + Cp({0xE3}) + Cp({0xE4}) + " r" + Cp({0xFD}) + " " + Cp({0xF1}) + "3" + Cp({0xF8}) + " " + Cp({0xAE}) + "quoted" + Cp({0xAF}) + " " + Cp({0xAD}) + "Hola! " + Cp({0xA8}) + "Qu" + Cp({0x82}) + "? 1" + Cp({0xAB}) + " " + Cp({0xF6}) + " " + Cp({0xF7}) + " " + Cp({0xFB}) + "x " + Cp({0xEC}) + " " + Cp({0xF0}) + " [the] {brackets} <_> @#$%&*|/\\~^`'\"", 2, 28);
+        line("Caf" + Cp({0x82}) + " Gr" + Cp({0x81}) + "nwald, Fran" + Cp({0x87}) + "ois, " + Cp({0x8E}) + "ngstr" +
+                 Cp({0x94}) + "m, Se" + Cp({0xA4}) + "or " + Cp({0x90}) + "mile, " + Cp({0x99}) + "sterby " +
+                 Cp({0x9A}) + "ber " + Cp({0x8F}) + "land " + Cp({0xA5}) + "and" + Cp({0xFA}) + "x" + Cp({0xFE}),
+             1, 1);
+        line(Cp({0xE0}) + Cp({0xE1}) + Cp({0xE2}) + Cp({0xE3}) + Cp({0xE4}) + " r" + Cp({0xFD}) + " " + Cp({0xF1}) +
+                 "3" + Cp({0xF8}) + " " + Cp({0xAE}) + "quoted" + Cp({0xAF}) + " " + Cp({0xAD}) + "Hola! " +
+                 Cp({0xA8}) + "Qu" + Cp({0x82}) + "? 1" + Cp({0xAB}) + " " + Cp({0xF6}) + " " + Cp({0xF7}) + " " +
+                 Cp({0xFB}) + "x " + Cp({0xEC}) + " " + Cp({0xF0}) + " [the] {brackets} <_> @#$%&*|/\\~^`'\"",
+             2, 28);
         line("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 the quick brown fox jumps", 1, 26);
         line("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 the quick brown fox jumps", 2, 28);
         line("gjpqy Illl1 O0o Qg; rn m w vv W MW %$# !?.:,; 'wave' \"quote\" (parens) --==++", 1, 22);

@@ -29,9 +29,9 @@ constexpr int kOver = 8;  // supersampling per axis
 constexpr int kBig = kCell * kOver;
 
 // Layout of the cell, in output pixels.
-constexpr int kCapTop = 1;       // first row of a capital
-constexpr int kBaseline = 30;    // first row below a capital
-constexpr int kLeft = 2;         // capitals span columns kLeft .. kLeft + kWidth - 1
+constexpr int kCapTop = 1;     // first row of a capital
+constexpr int kBaseline = 30;  // first row below a capital
+constexpr int kLeft = 2;       // capitals span columns kLeft .. kLeft + kWidth - 1
 constexpr int kWidth = 28;
 constexpr double kEmbolden = 1.6;  // extra stroke weight, output pixels
 constexpr int kCutRow = 21;        // the decorative slit through the lower half
@@ -169,8 +169,9 @@ void ClipCorners(Cell* c) {
         for (int x = 0; x < kCell; ++x) {
             if (!At(in, x, y)) continue;
             const int l = At(in, x - 1, y), r = At(in, x + 1, y), u = At(in, x, y - 1), d = At(in, x, y + 1);
-            const bool corner = (!l && !u && r && d && At(in, x + 1, y + 1)) || (!r && !u && l && d && At(in, x - 1, y + 1)) ||
-                                (!l && !d && r && u && At(in, x + 1, y - 1)) || (!r && !d && l && u && At(in, x - 1, y - 1));
+            const bool corner =
+                (!l && !u && r && d && At(in, x + 1, y + 1)) || (!r && !u && l && d && At(in, x - 1, y + 1)) ||
+                (!l && !d && r && u && At(in, x + 1, y - 1)) || (!r && !d && l && u && At(in, x - 1, y - 1));
             // Keep small dots and thin strokes whole.
             const int area = l + r + u + d + At(in, x + 2, y) + At(in, x - 2, y) + At(in, x, y + 2) + At(in, x, y - 2);
             if (corner && area >= 4) (*c)[y * kCell + x] = 0;
@@ -223,8 +224,7 @@ int main(int argc, char** argv) {
         }
         const int g = c - kFirst;
         for (int y = 0; y < kCell; ++y)
-            for (int x = 0; x < kCell; ++x)
-                strip[y * kStripWidth + g * kCell + x] = cell[y * kCell + x] ? 255 : 0;
+            for (int x = 0; x < kCell; ++x) strip[y * kStripWidth + g * kCell + x] = cell[y * kCell + x] ? 255 : 0;
     }
 
     // A grey ramp: entry 0 black and entry 255 white, the two the strip uses.
