@@ -3,19 +3,17 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <cstdio>
 #include <limits>
 #include <thread>
 
-#include "display/audio_output.h"
 #include "display/runtime.h"
+#include "display/sdl_audio.h"
 #include "music/module_player.h"
 #include "music/sdl_output.h"
 
 namespace {
 SDL_AudioDeviceID device = 0;
 int deviceBufferFrames = 0;
-bool reportedNoDevice = false;
 double drainsAt = 0;  // audio thread only, while the device is open
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -35,30 +33,10 @@ void FillBlock(void*, Uint8* stream, int bytes) {
     drainsAt = mixed + static_cast<double>(frames + deviceBufferFrames) / kAudioRate;
 }
 
-void ReportNoDevice(const char* why) {
-    if (reportedNoDevice) return;
-    reportedNoDevice = true;
-    ReportNoAudioDevice(why);
-}
-
 bool OpenSdl() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        ReportNoDevice(SDL_GetError());
-        return false;
-    }
-    SDL_AudioSpec want{}, have{};
-    want.freq = kAudioRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = FillBlock;
-    // No changes allowed: SDL converts to whatever the hardware takes.
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device == 0) {
-        ReportNoDevice(SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+    SDL_AudioSpec have{};
+    device = OpenSdlAudio(2, FillBlock, &have);
+    if (device == 0) return false;
     deviceBufferFrames = have.samples;
     drainsAt = std::numeric_limits<double>::infinity();  // nothing handed over yet
     SDL_PauseAudioDevice(device, 0);
@@ -67,9 +45,8 @@ bool OpenSdl() {
 
 void CloseSdl() {
     if (device == 0) return;
-    SDL_CloseAudioDevice(device);  // waits for a running callback
+    CloseSdlAudio(device);  // waits for a running callback
     device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 const ModuleOutput kSdlOutput{OpenSdl, CloseSdl};
