@@ -39,7 +39,7 @@ inline constexpr std::uint16_t kSidWindowMask = 0xFC00;
 inline constexpr long kMaxRoutineInstructions = 2000000;
 // A play call runs once per 50 Hz frame, and a real frame has 19,656 processor cycles, at least two
 // per instruction: a play routine that needs more than 20,000 instructions can never have kept time
-// on the machine, so it is stuck. Our slowest play call needs 699. At this bound a stuck routine
+// on the machine, so it is stuck. Our slowest play call needs 760. At this bound a stuck routine
 // costs about a millisecond per refill instead of most of it.
 inline constexpr long kMaxPlayInstructions = 20000;
 
