@@ -42,14 +42,14 @@ void ApplyDueEvents() {
     while (nextEvent < script.size() && script[nextEvent].time <= now + 1e-9) {
         const ScriptEvent& e = script[nextEvent++];
         switch (e.type) {
-        case ScriptEvent::KeyDown: InputKey(e.a, true); break;
-        case ScriptEvent::KeyUp: InputKey(e.a, false); break;
-        case ScriptEvent::MouseMove: InputMouseMove(e.a, e.b); break;
-        case ScriptEvent::ButtonDown: InputMouseButton(true); break;
-        case ScriptEvent::ButtonUp: InputMouseButton(false); break;
-        case ScriptEvent::Wheel: InputWheelStep(e.a); break;
-        case ScriptEvent::Save: pendingSaves.push_back(e.name); break;
-        case ScriptEvent::End: RequestDisplayClose(); break;
+        case ScriptEvent::Type::KeyDown: InputKey(e.a, true); break;
+        case ScriptEvent::Type::KeyUp: InputKey(e.a, false); break;
+        case ScriptEvent::Type::MouseMove: InputMouseMove(e.a, e.b); break;
+        case ScriptEvent::Type::ButtonDown: InputMouseButton(true); break;
+        case ScriptEvent::Type::ButtonUp: InputMouseButton(false); break;
+        case ScriptEvent::Type::Wheel: InputWheelStep(e.a); break;
+        case ScriptEvent::Type::Save: pendingSaves.push_back(e.name); break;
+        case ScriptEvent::Type::End: RequestDisplayClose(); break;
         }
     }
 }
@@ -150,39 +150,39 @@ bool ParseSessionScript(const std::string& text, std::vector<ScriptEvent>* event
         }
         if (t < 0) return fail("time must not be negative");
         if (!(words >> verb)) return fail("expected an event after the time");
-        ScriptEvent e{t, ScriptEvent::End, 0, 0, {}};
+        ScriptEvent e{t, ScriptEvent::Type::End, 0, 0, {}};
         if (verb == "key") {
             std::string how, name;
             if (!(words >> how >> name)) return fail("expected: key down|up|tap NAME");
             const int code = KeyCodeFromName(name);
             if (code < 0) return fail("unknown key '" + name + "'");
             e.a = code;
-            if (how == "down") e.type = ScriptEvent::KeyDown;
-            else if (how == "up") e.type = ScriptEvent::KeyUp;
+            if (how == "down") e.type = ScriptEvent::Type::KeyDown;
+            else if (how == "up") e.type = ScriptEvent::Type::KeyUp;
             else if (how == "tap") {
-                e.type = ScriptEvent::KeyDown;
+                e.type = ScriptEvent::Type::KeyDown;
                 events->push_back(e);
-                e.type = ScriptEvent::KeyUp;
+                e.type = ScriptEvent::Type::KeyUp;
                 e.time = t + kTap;
             } else return fail("expected down, up or tap after key");
         } else if (verb == "mouse") {
             if (!(words >> e.a >> e.b)) return fail("expected: mouse X Y");
-            e.type = ScriptEvent::MouseMove;
+            e.type = ScriptEvent::Type::MouseMove;
         } else if (verb == "button") {
             std::string how;
             words >> how;
-            if (how == "down") e.type = ScriptEvent::ButtonDown;
-            else if (how == "up") e.type = ScriptEvent::ButtonUp;
+            if (how == "down") e.type = ScriptEvent::Type::ButtonDown;
+            else if (how == "up") e.type = ScriptEvent::Type::ButtonUp;
             else return fail("expected: button down|up");
         } else if (verb == "click") {
-            e.type = ScriptEvent::ButtonDown;
+            e.type = ScriptEvent::Type::ButtonDown;
             events->push_back(e);
-            e.type = ScriptEvent::ButtonUp;
+            e.type = ScriptEvent::Type::ButtonUp;
             e.time = t + kTap;
         } else if (verb == "wheel") {
             int steps;
             if (!(words >> steps) || steps == 0) return fail("expected: wheel N (N > 0 forward, N < 0 backward)");
-            e.type = ScriptEvent::Wheel;
+            e.type = ScriptEvent::Type::Wheel;
             e.a = steps < 0 ? -1 : 1;
             for (int i = 1; i < (steps < 0 ? -steps : steps); ++i) events->push_back(e);
         } else if (verb == "save") {
@@ -190,9 +190,9 @@ bool ParseSessionScript(const std::string& text, std::vector<ScriptEvent>* event
             for (char c : e.name)
                 if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'))
                     return fail("frame names use letters, digits, '_' and '-' only");
-            e.type = ScriptEvent::Save;
+            e.type = ScriptEvent::Type::Save;
         } else if (verb == "end") {
-            e.type = ScriptEvent::End;
+            e.type = ScriptEvent::Type::End;
         } else {
             return fail("unknown event '" + verb + "'");
         }

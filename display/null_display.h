@@ -9,7 +9,7 @@
 #include "display/display.h"
 
 struct ScriptEvent {
-    enum Type { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp, Wheel, Save, End };
+    enum class Type { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp, Wheel, Save, End };
     double time;  // seconds since the session started
     Type type;
     int a;             // key code, x, or wheel direction

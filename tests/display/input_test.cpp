@@ -169,8 +169,8 @@ TEST(InputPump, InstantTapsThroughTheDisplayPumpEachCount) {
     std::vector<ScriptEvent> taps;
     for (int n = 0; n < 12; ++n) {
         const double t = 0.1 + n * 0.05;  // three frames apart
-        taps.push_back({t, ScriptEvent::KeyDown, kKeyF1 + n, 0, {}});
-        taps.push_back({t, ScriptEvent::KeyUp, kKeyF1 + n, 0, {}});
+        taps.push_back({t, ScriptEvent::Type::KeyDown, kKeyF1 + n, 0, {}});
+        taps.push_back({t, ScriptEvent::Type::KeyUp, kKeyF1 + n, 0, {}});
     }
     ConfigureNullDisplay(taps, NullDisplayOptions{});
     ASSERT_EQ(DisplayOpen("test", 800, 600), 1);
