@@ -39,19 +39,8 @@ void PutLe(unsigned char* at, std::uint32_t v, int bytes) {
 }
 
 void WriteWavHeader(std::int64_t frames) {
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * kChannels * 2);
-    unsigned char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-    PutLe(h + 4, 36 + dataBytes, 4);
-    PutLe(h + 16, 16, 4);
-    PutLe(h + 20, 1, 2);  // PCM
-    PutLe(h + 22, kChannels, 2);
-    PutLe(h + 24, kAudioRate, 4);
-    PutLe(h + 28, kAudioRate * kChannels * 2, 4);
-    PutLe(h + 32, kChannels * 2, 2);
-    PutLe(h + 34, 16, 2);
-    h[36] = 'd', h[37] = 'a', h[38] = 't', h[39] = 'a';
-    PutLe(h + 40, dataBytes, 4);
-    if (std::fseek(wav, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, wav) != sizeof h) wavFailed = true;
+    const std::vector<unsigned char> h = WavHeader(frames, kChannels, kAudioRate);
+    if (std::fseek(wav, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), wav) != h.size()) wavFailed = true;
 }
 
 void StreamAudio(const std::int16_t* samples, int frames) {

@@ -90,24 +90,38 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int w, int h
     return WriteFile(path, png);
 }
 
-bool WriteWav(const std::string& path, const std::int16_t* samples, std::int64_t frames, int channels, int rate) {
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * channels * 2);
-    std::vector<unsigned char> v;
-    auto le = [&v](std::uint32_t x, int bytes) {
-        for (int i = 0; i < bytes; ++i) v.push_back(static_cast<unsigned char>(x >> (8 * i)));
+std::vector<unsigned char> WavHeader(std::int64_t frames, int channels, int rate) {
+    const auto dataBytes = static_cast<std::uint32_t>(frames * channels * 2);
+    std::vector<unsigned char> h(44);
+    auto le = [&h](std::size_t at, std::uint32_t x, int bytes) {
+        for (int i = 0; i < bytes; ++i) h[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(x >> (8 * i));
     };
-    v.insert(v.end(), {'R', 'I', 'F', 'F'});
-    le(36 + dataBytes, 4);
-    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    le(16, 4);
-    le(1, 2);
-    le(static_cast<std::uint32_t>(channels), 2);
-    le(static_cast<std::uint32_t>(rate), 4);
-    le(static_cast<std::uint32_t>(rate * channels * 2), 4);
-    le(static_cast<std::uint32_t>(channels * 2), 2);
-    le(16, 2);
-    v.insert(v.end(), {'d', 'a', 't', 'a'});
-    le(dataBytes, 4);
-    for (std::int64_t i = 0; i < frames * channels; ++i) le(static_cast<std::uint16_t>(samples[i]), 2);
+    auto tag = [&h](std::size_t at, const char* four) {
+        for (std::size_t i = 0; i < 4; ++i) h[at + i] = static_cast<unsigned char>(four[i]);
+    };
+    tag(0, "RIFF");
+    le(4, 36 + dataBytes, 4);
+    tag(8, "WAVE");
+    tag(12, "fmt ");
+    le(16, 16, 4);
+    le(20, 1, 2);  // PCM
+    le(22, static_cast<std::uint32_t>(channels), 2);
+    le(24, static_cast<std::uint32_t>(rate), 4);
+    le(28, static_cast<std::uint32_t>(rate * channels * 2), 4);
+    le(32, static_cast<std::uint32_t>(channels * 2), 2);
+    le(34, 16, 2);
+    tag(36, "data");
+    le(40, dataBytes, 4);
+    return h;
+}
+
+bool WriteWav(const std::string& path, const std::int16_t* samples, std::int64_t frames, int channels, int rate) {
+    std::vector<unsigned char> v = WavHeader(frames, channels, rate);
+    v.reserve(v.size() + static_cast<std::size_t>(frames * channels * 2));
+    for (std::int64_t i = 0; i < frames * channels; ++i) {
+        const auto x = static_cast<std::uint16_t>(samples[i]);
+        v.push_back(static_cast<unsigned char>(x));
+        v.push_back(static_cast<unsigned char>(x >> 8));
+    }
     return WriteFile(path, v);
 }
