@@ -37,30 +37,19 @@ VQM_CONVERT_BENCH(To565Swapped, 2)
 VQM_CONVERT_BENCH(To555, 2)
 VQM_CONVERT_BENCH(To555Swapped, 2)
 
-// The frame as presented at 1920 × 1080: converted and enlarged to 1600 × 1200 on the way in.
-static void BM_ConvertScaled_Copy32_x2(benchmark::State& state) {
-    std::vector<std::uint32_t> frame(480000);
+// The frame converted and enlarged on the way in: by 2 as presented at 1920 × 1080 (1600 × 1200),
+// by 4 at 3840 × 2160 (3200 × 2400).
+static void BM_ConvertScaled_Copy32(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    std::vector<std::uint32_t> frame(kFramePixels);
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
-    std::vector<std::uint8_t> surface(1600 * 4 * 1200);
+    const int pitch = 800 * factor * 4;
+    std::vector<std::uint8_t> surface(static_cast<std::size_t>(pitch) * 600 * factor);
     for (auto _ : state) {
-        ConvertFrameScaled(frame.data(), 800, 600, Copy32, {surface.data(), 1600 * 4, 4}, 2);
+        ConvertFrameScaled(frame.data(), 800, 600, Copy32, {surface.data(), pitch, 4}, factor);
         benchmark::DoNotOptimize(surface.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * 1920000);
+    state.SetBytesProcessed(state.iterations() * sizeof(std::uint32_t) * kFramePixels);
 }
-BENCHMARK(BM_ConvertScaled_Copy32_x2);
-
-// At 3840 × 2160: enlarged to 3200 × 2400.
-static void BM_ConvertScaled_Copy32_x4(benchmark::State& state) {
-    std::vector<std::uint32_t> frame(480000);
-    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
-    std::vector<std::uint8_t> surface(3200 * 4 * 2400);
-    for (auto _ : state) {
-        ConvertFrameScaled(frame.data(), 800, 600, Copy32, {surface.data(), 3200 * 4, 4}, 4);
-        benchmark::DoNotOptimize(surface.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * 1920000);
-}
-BENCHMARK(BM_ConvertScaled_Copy32_x4);
+BENCHMARK(BM_ConvertScaled_Copy32)->Arg(2)->Arg(4);
