@@ -1,7 +1,8 @@
 // The real program in a real X server: Xvfb with an 800 × 600 screen, so that frame pixels are
 // screen pixels. A click ends the intro, two chapters are opened, the skin is switched and the
 // Quit button ends the program, which must exit 0 with the magazine on the screen where it
-// belongs. Skipped, with a message, where Xvfb, xdotool or ImageMagick's import is missing.
+// belongs. A second run switches to a window and back and expects one window id from start to
+// quit. Skipped, with a message, where Xvfb, xdotool, ImageMagick's import or xev is missing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -241,4 +243,55 @@ TEST_F(WindowSmoke, AJourneyThroughTheRealWindowEndsWithExitZero) {
     const int status = WaitFor(program_, 20);
     program_ = -1;
     EXPECT_EQ(status, 0) << "the program's exit status (-1000: still running)";
+}
+
+namespace {
+// The top-level windows that were mapped, as xev reports them on the root window's substructure.
+std::vector<std::string> MappedWindows(const std::string& xevOutput) {
+    std::ifstream in(xevOutput);
+    std::vector<std::string> ids;
+    std::string line;
+    bool mapped = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("MapNotify event", 0) == 0) {
+            mapped = true;
+            continue;
+        }
+        const std::size_t at = line.find(" window 0x");
+        if (mapped && at != std::string::npos) {
+            const std::string id = line.substr(at + 8, line.find(',', at) - at - 8);
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        }
+        mapped = false;
+    }
+    return ids;
+}
+}  // namespace
+
+TEST_F(WindowSmoke, OneWindowFromStartToQuitThroughBothScreenModes) {
+    if (!Have("xev")) GTEST_SKIP() << "xev is missing: nothing to watch the windows with";
+    // A window made again for its renderer, or for a change of mode, shows as a second id.
+    const std::string log = "/tmp/vqm-windows-" + std::to_string(getpid()) + ".txt";
+    const pid_t watcher =
+        Spawn({"sh", "-c", "exec xev -display " + display + " -root -event substructure >" + log}, {});
+    ASSERT_GT(watcher, 0);
+    Pause(1);  // xev is listening
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere"},
+                     {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
+                      "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
+    ASSERT_GT(program_, 0);
+    const std::vector<std::uint32_t> black(kFramePixels, 0);
+    const auto intro = ScreenWhen([&](const auto& s) { return SameShare(s, black, {0, 0, 799, 599}) < 0.9; }, 20);
+    ASSERT_LT(SameShare(intro, black, {0, 0, 799, 599}), 0.9) << "the intro never showed";
+    X("xdotool key F11 sleep 1 key F11 sleep 1");  // into a window and back to full screen
+    kill(program_, SIGTERM);
+    const int status = WaitFor(program_, 20);
+    program_ = -1;
+    EXPECT_EQ(status, 0) << "the program's exit status (-1000: still running)";
+    Pause(0.5);
+    kill(watcher, SIGTERM);
+    WaitFor(watcher, 5);
+    const std::vector<std::string> windows = MappedWindows(log);
+    std::remove(log.c_str());
+    EXPECT_EQ(windows.size(), 1u) << "windows shown: " << testing::PrintToString(windows);
 }
