@@ -24,7 +24,7 @@ XMAS09 = 38           # the December 2009 issue
 TYPES = ["demo", "intro", "music", "tool", "game", "mag"]
 
 PLACES = ["Vessmark", "Quorra", "Tollvik", "Brenmouth", "Ardenhal", "Lumsk", "Orvaal", "Pellbridge",
-          "Harrowmere", "Dunmarrow", "Skelde", "Vintermo", "Oxlund", "Kessenholm", "Rook Haven"]
+          "Harrowmere", "Dunnock", "Skelde", "Vintermo", "Oxlund", "Kessenholm", "Rook Haven"]
 
 # name, tag, home, founded issue, activity (releases per month), quality (vote pull), mag title
 GROUPS = [
@@ -40,19 +40,19 @@ GROUPS = [
     ("Mistvane", "MSV", "Skelde", 6, 0.95, 1.15, None),
     ("Glimmerhaus", "GLH", "Vintermo", 5, 0.80, 0.85, "Glimmer Notes"),
     ("Quennmar", "QNM", "Oxlund", 3, 0.75, 0.90, None),
-    ("Brassfen", "BRF", "Dunmarrow", 8, 0.80, 1.00, None),
+    ("Brassfen", "BRF", "Dunnock", 8, 0.80, 1.00, None),
     ("Nocturnelle", "NCT", "Kessenholm", 7, 0.70, 1.05, None),
-    ("Velkasso", "VLK", "Quorra", 10, 0.75, 0.85, None),
+    ("Dorn & Daughters", "D+D", "Quorra", 10, 0.75, 0.85, None),
     ("Arkenbrae", "ARK", "Tollvik", 9, 0.65, 0.80, None),
-    ("Orrowmark", "ORM", "Rook Haven", 12, 0.70, 0.95, None),
-    ("Tessellune", "TSL", "Vessmark", 11, 0.60, 0.75, None),
-    ("Cindergloam", "CDG", "Lumsk", 14, 0.65, 0.90, None),
-    ("Ferrowdale", "FRD", "Brenmouth", 13, 0.55, 0.70, None),
-    ("Umbracoil", "UMB", "Skelde", 16, 0.60, 0.85, None),
-    ("Korvaline", "KVL", "Orvaal", 18, 0.55, 0.80, None),
+    ("The Lampwrights", "TLW", "Rook Haven", 12, 0.70, 0.95, None),
+    ("The Tessellators", "TSX", "Vessmark", 11, 0.60, 0.75, None),
+    ("Three Left Feet", "3LF", "Lumsk", 14, 0.65, 0.90, None),
+    ("Fourth Floor", "4FL", "Brenmouth", 13, 0.55, 0.70, None),
+    ("P.A.S.T.E.", "PST", "Skelde", 16, 0.60, 0.85, None),
+    ("Bad Pennies", "BPN", "Orvaal", 18, 0.55, 0.80, None),
     ("Shalecourt", "SHC", "Ardenhal", 20, 0.50, 0.70, None),
     ("Pyrrhavon", "PYR", "Pellbridge", 22, 0.55, 0.90, None),
-    ("Emberlyn", "EMB", "Harrowmere", 24, 0.50, 0.75, None),
+    ("Late Bus", "LBS", "Harrowmere", 24, 0.50, 0.75, None),
     ("Gossamer Drift", "GSD", "Kessenholm", 26, 0.55, 0.95, None),
 ]
 
@@ -171,8 +171,8 @@ class Titles:
 
 def parties(rng):
     """Two to three gatherings a month; the December ones are the season's big events."""
-    names = [("Tollvik Winter Gathering", "Tollvik", 12), ("Kessenholm Lights", "Kessenholm", 12),
-             ("Brenmouth Tide", "Brenmouth", 6), ("Quorra Assembly Hall", "Quorra", 3),
+    names = [("Tollvik Icebreak", "Tollvik", 12), ("Kessenholm Lights", "Kessenholm", 12),
+             ("Brenmouth Tide", "Brenmouth", 6), ("Quorra Drill Hall", "Quorra", 3),
              ("Vessmark Spring Fair", "Vessmark", 4), ("Lumsk Basement Session", "Lumsk", None),
              ("Orvaal Harbour Meet", "Orvaal", 8), ("Skelde Longnight", "Skelde", 11),
              ("Pellbridge Summer Camp", "Pellbridge", 7), ("Ardenhal Forge", "Ardenhal", 10),
