@@ -902,4 +902,50 @@ TEST(ChartGenerator, RecreatesTheCommittedFiles) {
     fs::remove_all(out);
 }
 
+// A dataset that no longer bears a caption out stops the generator, which names the sentence.
+TEST(ChartGenerator, StopsOnACaptionTheDataContradicts) {
+    if (std::system("python3 -c 'import json' >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "chart generator not run: python3 is not installed";
+    }
+    const struct {
+        const char* change;  // Python, with the dataset as w
+        const char* refusal;
+    } plants[] = {
+        // One dip in 2009 instead of two: February and March no lower than January.
+        {"w['sheets']['28'] = w['sheets']['29'] = 330", "two dips in the year"},
+        // July only a little below June.
+        {"w['sheets']['33'] = 300", "the summer month fell by a tenth or more"},
+        // Thornquill ahead from January on.
+        {"[p.update(points=p['points'] + 150) for p in w['productions'] "
+         "if p['issue'] == 27 and p['group'] == 'Thornquill']",
+         "the runner-up took the lead in the spring"},
+        // Nothing below the fifteen rows the Monthly Chart prints but one production.
+        {"w['productions'] = [p for p in w['productions'] if not (p['issue'] == 40 and p['points'] < 134)]",
+         "more were charted than the table prints"},
+        // The group of the month's quote says none of their releases went to a party.
+        {"prod('Pantry Raid')['party'] = 'Vintermo Cabin Party 2010'", "none of the three was shown at a party"},
+        // Two gatherings level on releases: no Party Of The Month with "the most releases".
+        {"prod('Hagel')['party'] = 'Lumsk Basement Session 20'", "one gathering had the most releases"},
+    };
+    const fs::path root = VQM_SOURCE_DIR;
+    const fs::path dir = fs::temp_directory_path() / ("vqm_plants_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& plant : plants) {
+        SCOPED_TRACE(plant.change);
+        const fs::path world = dir / "world.json", said = dir / "said.txt";
+        const std::string plantCmd = "python3 '" + (root / "tests/content/plant_world.py").string() + "' '" +
+                                     (root / "content/data/charts/world.json").string() + "' '" + world.string() +
+                                     "' \"" + plant.change + "\"";
+        ASSERT_EQ(std::system(plantCmd.c_str()), 0) << plantCmd;
+        const std::string cmd = "python3 '" + (root / "tools/charts/make_charts.py").string() + "' --world '" +
+                                world.string() + "' --out '" + (dir / "out").string() + "' >'" + said.string() +
+                                "' 2>&1";
+        EXPECT_NE(std::system(cmd.c_str()), 0) << "the generator printed a caption the data contradicts";
+        const std::string text = ReadText(said);
+        EXPECT_NE(text.find(std::string("caption no longer true: ") + plant.refusal), std::string::npos) << text;
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
