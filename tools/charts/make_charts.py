@@ -334,10 +334,17 @@ def chapter2(f):
     top = max(votes.values())
     out = [blank()] + heading(month_name(i).upper() + " AT A GLANCE") + [blank()]
     diff = f.sheets[i] - f.sheets[i - 1]
+    busiest = sorted(TYPE_NAME, key=lambda k: -counts[k])
+    loudest = sorted(TYPE_NAME, key=lambda k: -votes[k])
+    require(counts[busiest[0]] > counts[busiest[1]] and loudest[0] == busiest[0],
+            "one type was the busiest and drew the most votes")
+    require(counts["demo"] < counts[busiest[0]], "demos were outnumbered")
     out += wrap("This month %d productions from %d groups reached the charts, against %d in %s. "
-                "The desk counted %d sheets, %s %s than in %s." %
+                "The desk counted %d sheets, %s %s than in %s. %s outnumbered demos %s to %s and drew "
+                "%d votes, more than any other type." %
                 (len(prods), len({p["group"] for p in prods}), len(prev), month_of(i - 1)[0],
-                 f.sheets[i], num(abs(diff)), "more" if diff >= 0 else "fewer", month_of(i - 1)[0]))
+                 f.sheets[i], num(abs(diff)), "more" if diff >= 0 else "fewer", month_of(i - 1)[0],
+                 TYPE_PLURAL[busiest[0]], num(counts[busiest[0]]), num(counts["demo"]), votes[busiest[0]]))
     out += [blank(), t.top(), t.header(), t.sep()]
     for k in ["demo", "intro", "music", "game", "tool", "mag"]:
         filled, track = bar(votes[k], top, 30)
@@ -361,14 +368,15 @@ def chapter2(f):
     shown = [sum(1 for q in prods if q["party"] == p["name"]) for p in parties]
     require(len(shown) == 1 or shown[0] > shown[1], "one gathering had the most releases")
     out += [blank()]
-    out += wrap("Party Of The Month: %s in %s, with %d visitors and the most releases of any "
-                "gathering this month." % (big["name"], big["place"], big["visitors"]), "D1")
+    said = ("Party Of The Month: %s in %s, with %d visitors and the most releases of any gathering "
+            "this month." % (big["name"], big["place"], big["visitors"]))
     year_ago = [p for p in f.parties(i - 12) if p["place"] == big["place"]]
     if year_ago:
         then = year_ago[0]
         n = sum(1 for q in f.month(i - 12) if q["party"] == then["name"])
-        out += [blank(), line(0, "F1", " A year ago: ", "Q1", "%s had %d visitors and %s releases." %
-                              (then["name"], then["visitors"], num(n)))]
+        said += " A year earlier the %s edition drew %d and showed %s releases." % (
+            then["name"].rsplit(" ", 1)[1], then["visitors"], num(n))
+    out += wrap(said, "D1")
     out += [rainbow()]
     return fit(out, LENGTHS[2], "chapter 2")
 
@@ -535,9 +543,15 @@ def chapter4(f):
     order = sorted(f.groups.values(), key=lambda g: (-sum(p["points"] for p in f.releases(g["name"])), g["name"]))
     out = [blank(), blank()] + blocklogo.lines("RELEASE STATS", ("P1", "Q1", "R1"))
     out += [blank()]
+    every = [g["name"] for g in order if all(f.releases(g["name"], m) for m in range(1, f.issue + 1))]
+    newest = max(g["founded"] for g in order)
+    late = [g["name"] for g in order if g["founded"] == newest]
+    require(len(every) == 1 and len(late) == 2, "one group charted every month, and two arrived last together")
     out += wrap("Every group in the charts, month by month since it was founded: releases by type "
                 "and the points they earned. Groups are ordered by their all-time points; a dot "
-                "means nothing that month. The bar compares a month with the group's own best.")
+                "means nothing that month, and the bar compares a month with the group's own best. "
+                "Only %s have charted in all %d months. The newest names, %s and %s, both arrived "
+                "in %s." % (every[0], f.issue, late[0], late[1], month_name(newest)))
     out += [blank()]
     tail = [rainbow()]
     fixed = len(out) + len(tail) + sum(len(chapter4_block(f, g, 0)) + 2 for g in order)
@@ -741,7 +755,7 @@ def chapter8(f):
         best = f.ranked([p for p in f.prods if p["type"] == k])[:8]
         tail += [rainbow(), line(0, TYPE_CODE[k], " BEST " + TYPE_PLURAL[k].upper() + " OF ALL TIME")]
         for r, p in enumerate(best, 1):
-            tail.append(line(0, "E1", " %2d  " % r, "Q1", "%-23s" % p["title"], "T1", "%-20s" % p["group"],
+            tail.append(line(0, "E1", " %2d  " % r, "Q1", "%-24s" % p["title"], "T1", "%-21s" % p["group"],
                              "S1", "%-7s" % short_month(p["issue"]), "21", "%4d" % p["points"]))
     tail += wrap("Ties are broken by the number of sheets, then by title. Points are never "
                  "scaled: a score from a busy month counts the same as one from a quiet month.", "U1")
