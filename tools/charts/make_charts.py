@@ -458,8 +458,8 @@ def saltmirror_quote(f, name):
     require(all(p["party"] is None for p in mine), "none of the three was shown at a party")
     require(len(mine) == 3, "three releases, as the quote counts them")
     return ("\"Nobody in %s believed it until Brisca's note came,\" says %s, who writes most of %s. "
-            "\"Nothing went to a party this month. We had three things we had promised people, and we "
-            "finished all three. Maybe that is the whole trick.\"" % (f.groups[name]["home"], writer, mag))
+            "\"Nothing went to a party this month. We had promised people three things since the autumn, "
+            "and in February we finished all three.\"" % (f.groups[name]["home"], writer, mag))
 
 
 def pts_gap(ranking, a, b):
