@@ -34,13 +34,13 @@ GROUPS = {
 # Handles: near-doubles inside one crew, names too close to real people or brands, and enough
 # changes that the scene reads as typed by many hands (tags, digits, initials, odd capitals).
 HANDLES = {
-    "Brumby": "brumb", "Snickett": "Nib 9", "Pookah": "pOoka", "Skerrick": "SKR", "Sorrowby": "Sorby",
+    "Brumby": "brumb", "Snickett": "Nib 9", "Pookah": "pOoka", "Skerrick": "SKR", "Sorrowby": "Quillet",
     "Yarrowkin": "YK", "Mudlark": "Mud 4", "Ladderback": "Ladd", "Dusklark": "duskie",
     "Keelhaul": "Keel", "Stoat": "sTOAT", "Grayling": "grayl", "Nettlecap": "Nettle",
-    "Hootenanny": "Hoot", "Zeppole": "Z.P.", "Samphire": "Samph", "Periwig": "Peri 2", "Nimbo": "NMB",
+    "Hootenanny": "Hoot", "Zeppole": "Z.P.", "Samphire": "Samph", "Periwig": "Peri 2", "Nimbo": "Nb7",
     "Marlinspike": "Marl", "Dalliver": "Dally K", "Riffraff": "Raff", "Hedgepig": "hedge",
     "Tiddler": "Tid64", "Gribble": "Okra", "Toadflax": "Toad", "Cuddlefish": "Cuds",
-    "Tattersall": "Tatt", "Scumble": "Smudger", "Yeoman": "Yeo", "Hexley": "HX", "Clamber": "Clam",
+    "Tattersall": "Tatt", "Scumble": "Smudger", "Yeoman": "Yomp", "Hexley": "HX", "Clamber": "Clam",
     "Meddle": "Medd", "Dimmock": "Dimm", "Carrowby": "Carbo", "Krumble": "KRM", "Moonwort": "moonw0rt",
     "Tinkerbee": "Tinka", "Bexter": "Pilchard", "Noddy Brim": "Nod", "Otterpop": "Otto P.",
     "Rumbelow": "Rumbo", "Jobbly": "JoBBo", "Glint": "gLiNT", "Burrowcat": "Burrcat",

@@ -17,16 +17,16 @@ hedge, HX, Hobnail, Hollin, Hoot, Hurtle, Ibbot, Icefern, Idris Vale, Imbrie,
 Inchworm, Isolde K, Jackdaw, Jaffer, Jasperine, JoBBo, Jolter, Juniper Q, Kaddish, Kasimir,
 Keel, Kestle, K.J., Kipperling, Knotgrass, KRM, Ladd, Lamorna, Larkspur,
 Leveret, Limnik, Loppet, Lowrie, Lupine, Lyndra, Madrigal, Mallow, Marl, Medd,
-Milkweed, Mizzen, Mogwell, moonw0rt, Mud 4, Nackle, Nebbish, Nettle, NMB, Nod,
+Milkweed, Mizzen, Mogwell, moonw0rt, Mud 4, Nackle, Nebbish, Nettle, Nb7, Nod,
 Nutmeg, Oakum, Obbligato, Ogham, Olverin, Onslow, Oriel, Osprey Jane, Otto P., Ouzel,
 Padgett, Palfrey, Pamplemousse, Parsnip, Peewit, Peri 2, Pibroch, Piccalilli, Plinth, pOoka,
 Potsherd, Quaver, Quibble, Quillon, Quince, R.J. Rackwell, Raddle, Ragwort, Rampion, Rebbick,
 Redshank, Raff, Rimple, Rookwood, Rumbo, Saffrey, Samph, Scrimshaw, Smudger, Selkie,
-Shanty, SKR, Slubber, Smew, Nib 9, Sorby, Spinney, Sprocket, sTOAT, Swale, Tadpole,
+Shanty, SKR, Slubber, Smew, Nib 9, Quillet, Spinney, Sprocket, sTOAT, Swale, Tadpole,
 Tamarind, Tansy, Tatt, Teasel, Thimbleby, Throstle, Tid64, Tinka, Toad, Tolliver,
 Trundle, Tussock, Umbrage, Upsilon, Urchin, Valerian, Vesper Lee, Vetch, Vimmo Ray, Wagtail,
 Wallaby, Wendigo, Whimbrel, Widdershins, Wibbert, Winnow, Wobbegong, Wrackline, YK,
-Yeo, Yokel, Zabaglione, Zanzibart, Z.P., Zither, Zomby Nox
+Yomp, Yokel, Zabaglione, Zanzibart, Z.P., Zither, Zomby Nox
 """
 
 # One-word titles: uncommon words and coinages.
