@@ -573,6 +573,7 @@ def chapter5(f):
     k = prods.index(rival)
     level = prods[k - 1]
     ties = [r for r in range(1, 10) if prods[r]["points"] == prods[r - 1]["points"]]
+    require(f.group_points(iss)[0][0] == lead, "the group at the top of the table also won the year's group race")
     require(len(theirs) == 4 and prods[0]["issue"] == prods[1]["issue"] and prods[1]["group"] == lead,
             "one group holds four of the top five and the first two came out together")
     require(level["group"] == lead and level["points"] == rival["points"] and ties == [k],
