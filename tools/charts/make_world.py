@@ -169,6 +169,11 @@ class Titles:
         raise SystemExit("ran out of titles for a %s (%s, %d used)" % (kind, {k: len(v) for k, v in self.pools.items()}, len(self.used)))
 
 
+def crowd(issue, visitors):
+    """Parties grow with the scene: from about 0.6 of the drawn number in issue 1 to 1.6 in issue 40."""
+    return int(round(visitors * (0.6 + (issue - 1) / 39.0)))
+
+
 def parties(rng):
     """Two to three gatherings a month; the December ones are the season's big events."""
     names = [("Tollvik Icebreak", "Tollvik", 12), ("Kessenholm Lights", "Kessenholm", 12),
@@ -184,10 +189,10 @@ def parties(rng):
         for name, place, m in names:
             if m == month:
                 out.append({"name": "%s %d" % (name, year), "place": place, "issue": issue,
-                            "visitors": rng.randint(140, 260) if m == 12 else rng.randint(60, 190)})
+                            "visitors": crowd(issue, rng.randint(140, 260) if m == 12 else rng.randint(60, 190))})
         if issue % 2 == 0:
             out.append({"name": "Lumsk Basement Session %d" % (issue // 2), "place": "Lumsk",
-                        "issue": issue, "visitors": rng.randint(25, 60)})
+                        "issue": issue, "visitors": crowd(issue, rng.randint(25, 60))})
     # The ninth winter game competition ran online through December 2009.
     out.append({"name": "Xmas09", "place": "online", "issue": XMAS09, "visitors": 0})
     return out
@@ -220,8 +225,8 @@ def count_sheets(rng, month_prods, sheets):
     filled = [0] * 5
     n = len(month_prods)
     for _ in range(sheets):
-        # Nobody ranks more than about a third of a thin month.
-        k = min(max(1, n // 3), rng.choices(range(1, 6), PLACES_FILLED)[0])
+        # Nobody ranks more than about a third of a thin month, but two releases can both be named.
+        k = min(max(min(n, 2), n // 3), rng.choices(range(1, 6), PLACES_FILLED)[0])
         # Weighted choice without replacement, in order of preference.
         keys = sorted(range(n), key=lambda j: -(rng.random() ** (1.0 / month_prods[j]["hype"])))
         for place, j in enumerate(keys[:k]):
