@@ -578,15 +578,13 @@ def chapter5(f):
             "one group holds four of the top five and the first two came out together")
     require(level["group"] == lead and level["points"] == rival["points"] and ties == [k],
             "the one tie of the top ten, between the outsider and the leader")
-    month_pts = sum(p["points"] for p in f.releases(lead, prods[0]["issue"]))
     out = [blank()] + heading("THE YEAR %d: TOP PRODUCTIONS" % year) + [blank()]
     out += wrap("%s's year shows at the top of this table as plainly as in the group race: %s of the top "
-                "five are theirs, and %s and %s came out in the same month, %s, when the group took %d "
-                "points. Only %s's %s broke the run, level with %s on %d points and placed below it on "
+                "five are theirs, and the first two, %s and %s, came out together in %s. Only %s's %s broke the run, level with %s on %d points and placed below it on "
                 "votes, %d to %d: the one tie in the year's top ten that rule 5.3 had to settle. In all, "
                 "%d productions were charted in %d; the rank here is the year's, not the month's." %
                 (lead, num(len(theirs)), prods[0]["title"], prods[1]["title"], month_name(prods[0]["issue"]),
-                 month_pts, rival["group"], rival["title"], level["title"], rival["points"], level["votes"],
+                 rival["group"], rival["title"], level["title"], rival["points"], level["votes"],
                  rival["votes"], len(prods), year))
     t = production_table()
     out += [blank(), t.top(), t.header(), t.sep()]
