@@ -44,7 +44,8 @@ HANDLES = {
     "Meddle": "Medd", "Dimmock": "Dimm", "Carrowby": "Carbo", "Krumble": "KRM", "Moonwort": "moonw0rt",
     "Tinkerbee": "Tinka", "Bexter": "Pilchard", "Noddy Brim": "Nod", "Otterpop": "Otto P.",
     "Rumbelow": "Rumbo", "Jobbly": "JoBBo", "Glint": "gLiNT", "Burrowcat": "Burrcat",
-    "Kerrow Jo": "K.J.", "Abbot Nine": "Abbot 9", "Rackwell J": "R.J. Rackwell",
+    "Kerrow Jo": "K.J.", "Abbot Nine": "Abbot 9", "Rackwell J": "R.J. Rackwell", "Capstan": "Cap 11",
+    "Quaver": "Crotchet",
 }
 
 PLACES = {"Dunmarrow": "Dunnock"}
