@@ -754,6 +754,9 @@ def chapter8(f):
         best = f.ranked([p for p in f.prods if p["type"] == k])[:8]
         tail += [rainbow(), line(0, TYPE_CODE[k], " BEST " + TYPE_PLURAL[k].upper() + " OF ALL TIME")]
         for r, p in enumerate(best, 1):
+            # Two spaces at least between the columns, or a long title reads into its group.
+            if len(p["title"]) > 22 or len(p["group"]) > 19:
+                raise SystemExit("chapter 8: %s by %s is too wide for its list" % (p["title"], p["group"]))
             tail.append(line(0, "E1", " %2d  " % r, "Q1", "%-24s" % p["title"], "T1", "%-21s" % p["group"],
                              "S1", "%-7s" % short_month(p["issue"]), "21", "%4d" % p["points"]))
     tail += wrap("Ties are broken by the number of sheets, then by title. Points are never "
