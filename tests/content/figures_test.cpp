@@ -343,7 +343,6 @@ TEST(Dataset, NamesReadAsChosenByHand) {
     }
 }
 
-
 // Letters and digits of a name, lower case: "Dally K" and "dallyk" are the same name to a reader.
 std::string Folded(const std::string& name) {
     std::string out;
@@ -371,8 +370,9 @@ TEST(Names, EditDistanceCountsSingleEdits) {
         const char* a;
         const char* b;
         int d;
-    } cases[] = {{"wexter", "bexter", 1}, {"dalliver", "tolliver", 2}, {"quibble", "gribble", 2},
-                 {"sorby", "sorrowby", 3}, {"", "abc", 3},            {"nib9", "nib9", 0}};
+    } cases[] = {
+        {"wexter", "bexter", 1}, {"dalliver", "tolliver", 2}, {"quibble", "gribble", 2}, {"sorby", "sorrowby", 3},
+        {"", "abc", 3},          {"nib9", "nib9", 0}};
     for (const auto& c : cases) EXPECT_EQ(EditDistance(c.a, c.b), c.d) << c.a << " / " << c.b;
 }
 
@@ -436,8 +436,8 @@ TEST(Names, StemsIncludeDoubledConsonantRuns) {
 // A word that turns up in title after title shows the recipe. Issues of a diskmag share its name
 // by right; joining words and numerals are not a vocabulary.
 TEST(Names, NoTitleWordInMoreThanThreeTitles) {
-    static const std::set<std::string> kJoins = {"the", "and", "for", "from", "with", "into", "over", "under",
-                                                 "until", "after"};
+    static const std::set<std::string> kJoins = {"the",  "and",  "for",   "from",  "with",
+                                                 "into", "over", "under", "until", "after"};
     std::map<std::string, std::vector<std::string>> titles;
     for (const auto& p : TheWorld().prods) {
         if (p.type == "mag") continue;
@@ -445,7 +445,8 @@ TEST(Names, NoTitleWordInMoreThanThreeTitles) {
         std::sort(words.begin(), words.end());
         words.erase(std::unique(words.begin(), words.end()), words.end());
         for (const std::string& word : words) {
-            const bool letters = std::all_of(word.begin(), word.end(), [](char c) { return !std::isdigit(static_cast<unsigned char>(c)); });
+            const bool letters = std::all_of(word.begin(), word.end(),
+                                             [](char c) { return !std::isdigit(static_cast<unsigned char>(c)); });
             if (word.size() >= 3 && letters && !kJoins.count(word)) titles[word].push_back(p.title);
         }
     }
@@ -485,7 +486,7 @@ bool ParseNumber(std::string s, long long& out) {
         {"third", 3},       {"fourth", 4},      {"fifth", 5},      {"sixth", 6},      {"seventh", 7},
         {"eighth", 8},      {"ninth", 9},       {"tenth", 10},     {"eleventh", 11},  {"twelfth", 12},
         {"thirteenth", 13}, {"fourteenth", 14}, {"fifteenth", 15}, {"sixteenth", 16}, {"seventeenth", 17},
-        {"eighteenth", 18}, {"nineteenth", 19}, {"twentieth", 20}, {"sixty", 60},         {"seventy", 70},
+        {"eighteenth", 18}, {"nineteenth", 19}, {"twentieth", 20}, {"sixty", 60},     {"seventy", 70},
         {"eighty", 80},     {"ninety", 90},     {"hundred", 100}};
     long long total = 0;
     std::stringstream parts(s);
@@ -533,7 +534,8 @@ bool IsRankedRow(const std::string& line) {
     if (at == std::string::npos || line.find_first_not_of(' ') != at) return false;
     at = line.find_first_not_of(' ', at + bar.size());
     const std::size_t end = line.find_first_not_of("0123456789", at);
-    return end != at && end != std::string::npos && line.compare(line.find_first_not_of(' ', end), bar.size(), bar) == 0;
+    return end != at && end != std::string::npos &&
+           line.compare(line.find_first_not_of(' ', end), bar.size(), bar) == 0;
 }
 
 // Looks a query up in the world. Queries are a name and arguments separated by spaces; a name
