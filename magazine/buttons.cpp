@@ -126,6 +126,18 @@ int MenuChapter(int page, int column, int row) {
     return kMenuChapters[page - 1][column][row];
 }
 
+const std::vector<int>& MenuOrderChapters() {
+    static const std::vector<int> order = [] {
+        std::vector<int> o;
+        for (const auto& page : kMenuChapters)
+            for (const auto& column : page)
+                for (int c : column)
+                    if (c != 0) o.push_back(c);
+        return o;
+    }();
+    return order;
+}
+
 void BuildStatusTexts() {
     for (int k = 1; k <= 4; ++k) {
         const TuneCredit& credit = kModuleCredits[k - 1];

@@ -2,6 +2,7 @@
 // The control panel: the ten buttons, the two-page chapter menu, the status ticker and the
 // mouse snapshot with its click latch.
 #include <string>
+#include <vector>
 
 // The pointer and the left button as the handlers see them, taken once per frame after presenting.
 struct MouseSnapshot {
@@ -86,3 +87,6 @@ bool ClickPending();
 // Chapter in menu row `row` (0..4) of column 0 (left) or 1 (right) on page 1 or 2;
 // 0 for the page-switch row (right column, row 4).
 int MenuChapter(int page, int column, int row);
+// The chapters on the two menu pages in the order the menu lists them: the Charts page, then the
+// Articles page, each column top to bottom.
+const std::vector<int>& MenuOrderChapters();
