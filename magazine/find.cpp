@@ -1,11 +1,20 @@
 #include "magazine/find.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
-#include "content/content_table.h"
 #include "content/chapter_view.h"
+#include "content/content_table.h"
+#include "content/program_state.h"
+#include "display/frame.h"
+#include "display/input.h"
 #include "magazine/buttons.h"
+#include "magazine/colour_tables.h"
+#include "magazine/page.h"
+#include "magazine/scrolling.h"
+#include "magazine/skins.h"
 
 namespace {
 // Code page 437 folded to lower case: ASCII and the accented capitals the code page has.
@@ -87,4 +96,178 @@ int StepHit(const std::vector<FindHit>& hits, int current, int chapter, int line
         if (Before(MenuPosition(h.chapter), h.line, h.column, pos, line, 0)) return i;
     }
     return count - 1;
+}
+
+namespace {
+struct FindLine {
+    bool open = false;
+    std::string query;             // code page bytes as typed
+    std::string searched;          // the query the hits belong to
+    std::vector<FindHit> hits;
+    int current = -1;              // index into hits of the one gone to
+    bool notFound = false;         // the last search found nothing
+    double openedAt = 0;           // animationClock when opened, for the cursor's blink
+};
+FindLine find;
+
+constexpr std::size_t kMaxQuery = 40;
+
+// Colour variants of the house style: amber for the prompt, body text, yellow and red for the
+// verdict. The hit highlight is the amber's full colour.
+constexpr int kPromptVariant = 10 + ('M' - 'A');
+constexpr int kQueryVariant = 10 + ('Q' - 'A');
+constexpr int kCountVariant = 10 + ('D' - 'A');
+constexpr int kMissVariant = 5;
+constexpr int kBlackVariant = 31;
+
+int TickerY() { return activeSkin == 2 ? 124 : 123; }
+
+// Puts the hit's line in view: unchanged when it is on the page already, else two lines under
+// the top, so that it is clear of the frame's edge.
+void GoToHit(const FindHit& h) {
+    if (h.chapter != chapterOnScreen) {
+        panelRequest.chapter = h.chapter;
+        panelRequest.line = std::max(h.line - 2, 0);
+        MarkChapterOpening(h.chapter);
+        return;
+    }
+    const int top = chapterView.topLine;
+    if (h.line > top && h.line < top + kPageRows - 3) return;
+    chapterView.topLine = std::clamp(h.line - 2, 0, std::max(MaxTopLine(), 0));
+}
+
+void Step(bool backward) {
+    if (find.query.empty()) return;
+    if (find.query != find.searched) {
+        FindAll(find.query, &find.hits);
+        find.searched = find.query;
+        find.current = -1;
+    }
+    find.notFound = find.hits.empty();
+    if (find.notFound) return;  // nothing moves
+    // After scrolling away from the last hit, the next one is found from the reader's place.
+    if (find.current >= 0) {
+        const FindHit& h = find.hits[find.current];
+        const int top = chapterView.topLine;
+        if (h.chapter != chapterOnScreen || h.line < top || h.line >= top + kPageRows) find.current = -1;
+    }
+    find.current = StepHit(find.hits, find.current, chapterOnScreen, chapterView.topLine, backward);
+    GoToHit(find.hits[find.current]);
+}
+}  // namespace
+
+bool FindLineOpen() { return find.open; }
+const std::string& FindQuery() { return find.query; }
+const std::vector<FindHit>& FindHits() { return find.hits; }
+int FindCurrentHit() { return find.current; }
+
+void ResetFind() { find = FindLine{}; }
+
+void HandleFindKeys() {
+    for (const InputEvent& e : InputEvents()) {
+        if (e.type == InputEvent::Type::Text) {
+            if (!find.open) {
+                if (e.character == '/') {
+                    find.open = true;
+                    find.openedAt = animationClock;
+                }
+                continue;
+            }
+            if (find.query.size() < kMaxQuery) find.query.push_back(static_cast<char>(e.character));
+            continue;
+        }
+        if (e.type != InputEvent::Type::KeyDown) continue;
+        const bool shift = (e.modifiers & kModShift) != 0;
+        const bool ctrl = (e.modifiers & kModCtrl) != 0;
+        if (e.key == kKeyLetterA + ('F' - 'A') && ctrl && !e.repeat) {
+            find.open = true;
+            find.openedAt = animationClock;
+        } else if (e.key == kKeyF1 + 2 && !ctrl) {
+            if (find.query.empty()) find.query = find.searched;
+            Step(shift);
+        } else if (!find.open) {
+            continue;
+        } else if (e.key == kKeyEscape && !e.repeat) {
+            find.open = false;
+        } else if (e.key == kKeyBackspace && !find.query.empty()) {
+            find.query.pop_back();
+        } else if (e.key == kKeyReturn && (e.modifiers & kModAlt) == 0) {
+            Step(shift);
+        }
+    }
+}
+
+void DrawFindLine() {
+    const Canvas canvas = FrameCanvas();
+    const int y = TickerY();
+    int x = kPanelLeft + 4;
+    const auto text = [&](std::string_view s, int variant) {
+        DrawText(canvas, s, x, y, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, variant);
+        x += 9 * static_cast<int>(s.size());
+    };
+    text("Find: ", kPromptVariant);
+    text(find.query, kQueryVariant);
+    // The cursor blinks twice a second on the clock the rainbow flows with (250 ticks a second).
+    if (static_cast<long>((animationClock - find.openedAt) / 125) % 2 == 0) text("_", kPromptVariant);
+    std::string verdict;
+    int variant = kCountVariant;
+    if (find.query == find.searched && !find.query.empty()) {
+        if (find.notFound) {
+            verdict = "not found";
+            variant = kMissVariant;
+        } else if (find.current >= 0) {
+            verdict = "hit " + std::to_string(find.current + 1) + " of " + std::to_string(find.hits.size());
+        }
+    }
+    if (!verdict.empty()) {
+        x = kPanelRight - 4 - 9 * static_cast<int>(verdict.size());
+        text(verdict, variant);
+    }
+}
+
+void DrawFindHits() {
+    if (find.hits.empty() || find.query != find.searched) return;
+    const Canvas canvas = FrameCanvas();
+    const int top = chapterView.topLine;
+    const int clipBottom = TextAreaBottom();
+    // The amber of the headings at full ink: the brightest colour its variant gives any glyph pixel.
+    std::uint32_t amber = 0;
+    int brightest = -1;
+    for (int p = 0; p < 256; ++p) {
+        const std::uint32_t c = colourVariantTable[p * kColourVariants + kPromptVariant - 1];
+        const int level = static_cast<int>((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF));
+        if (level > brightest) {
+            brightest = level;
+            amber = c;
+        }
+    }
+    const int red = static_cast<int>(amber >> 16 & 0xFF), green = static_cast<int>(amber >> 8 & 0xFF),
+              blue = static_cast<int>(amber & 0xFF);
+    for (std::size_t i = 0; i < find.hits.size(); ++i) {
+        const FindHit& h = find.hits[i];
+        if (h.chapter != chapterOnScreen || h.line < top || h.line >= top + kPageRows) continue;
+        // Page cell (line, column) as the page draws it: 9 × 12 cells from (23, 175 + offset).
+        const int x = 23 + kGlyphWidth * h.column;
+        int y0 = chapterView.scrollOffset + 175 + 12 * (h.line - top);
+        int y1 = y0 + kGlyphHeight - 1;
+        y0 = std::max(y0, kOpaqueClipTop);
+        y1 = std::min(y1, clipBottom);
+        if (y0 > y1) continue;
+        // The hit gone to is black on amber, like a marker pen; the others are amber on a tint.
+        const bool current = static_cast<int>(i) == find.current;
+        if (current) {
+            // A blend goes only half way; the marker is solid.
+            const int x1 = std::min(x + kGlyphWidth * h.length - 1, kFrameWidth - 1);
+            for (int y = y0; y <= y1; ++y) std::fill(canvas.pixels + y * canvas.width + x, canvas.pixels + y * canvas.width + x1 + 1, amber);
+        } else {
+            BlendBox(canvas, x, y0, kGlyphWidth * h.length - 1, y1 - y0, 45, red, green, blue);
+        }
+        const int glyphY = chapterView.scrollOffset + 175 + 12 * (h.line - top);
+        for (int k = 0; k < h.length && h.column + k < kViewColumns; ++k) {
+            const int col = h.column + k;
+            const int face = chapterView.font[h.line][col] == 2 ? 2 : 1;
+            DrawGlyph(canvas, chapterView.chars[h.line][col], x + kGlyphWidth * k, glyphY, 0, kFrameWidth - 1, y0, y1,
+                      face, current ? kBlackVariant : kPromptVariant);
+        }
+    }
 }

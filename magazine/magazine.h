@@ -3,6 +3,7 @@
 #include "magazine/analyser.h"
 #include "magazine/buttons.h"
 #include "magazine/colour_tables.h"
+#include "magazine/find.h"
 #include "magazine/page.h"
 #include "magazine/pointer.h"
 #include "magazine/scrolling.h"
