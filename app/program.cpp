@@ -45,7 +45,7 @@ void ReadReaderPlace() {
         // A file that is there but no state: say so once. A missing one is only a first start.
         std::fclose(f);
         std::fprintf(stderr, "varnholtquillmere: ignoring the saved place: %s\n", why.c_str());
-    } else if (errno != ENOENT) {
+    } else if (errno != ENOENT && errno != ENOTDIR) {
         std::fprintf(stderr, "varnholtquillmere: ignoring the saved place: %s\n", why.c_str());
     }
 }

@@ -116,8 +116,8 @@ bool ParseReaderState(std::string_view text, int (*maxTopLine)(int), ReaderState
         const int last = maxTopLine(s.chapter);
         if (last < 0) return Fail(why, "chapter " + std::to_string(s.chapter) + " cannot be opened");
         if (s.topLine > last)
-            return Fail(why, "line " + std::to_string(s.topLine) + " is past the end of chapter " +
-                                 std::to_string(s.chapter));
+            return Fail(
+                why, "line " + std::to_string(s.topLine) + " is past the end of chapter " + std::to_string(s.chapter));
     }
     *state = s;
     return true;

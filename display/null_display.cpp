@@ -165,8 +165,8 @@ bool ParseSessionScript(const std::string& text, std::vector<ScriptEvent>* event
             int modifiers = 0;
             for (bool more = true; more;) {
                 more = false;
-                for (const auto& [prefix, bit] : {std::pair<std::string, int>{"Shift+", kModShift},
-                                                  {"Ctrl+", kModCtrl}, {"Alt+", kModAlt}}) {
+                for (const auto& [prefix, bit] :
+                     {std::pair<std::string, int>{"Shift+", kModShift}, {"Ctrl+", kModCtrl}, {"Alt+", kModAlt}}) {
                     if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
                         modifiers |= bit;
                         name.erase(0, prefix.size());

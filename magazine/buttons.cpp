@@ -410,8 +410,8 @@ void DrawButtons() {
         if (b.active == 0) {
             if (carbon) BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, b.glow, 50, 100, 250);
             else BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, b.glow, 30, 50, 125);
-            const bool hovered = panelFocus != 0 ? panelFocus == FocusOfButton(k)
-                                                 : InsideRect(r, mouseSnapshot.x, mouseSnapshot.y);
+            const bool hovered =
+                panelFocus != 0 ? panelFocus == FocusOfButton(k) : InsideRect(r, mouseSnapshot.x, mouseSnapshot.y);
             if (hovered) {
                 if (panelFocus == 0) pointerHighlight = 2;
                 if (mouseSnapshot.clickConsumed == 0 || panelFocus != 0) b.glow += 10;

@@ -101,12 +101,12 @@ int StepHit(const std::vector<FindHit>& hits, int current, int chapter, int line
 namespace {
 struct FindLine {
     bool open = false;
-    std::string query;             // code page bytes as typed
-    std::string searched;          // the query the hits belong to
+    std::string query;     // code page bytes as typed
+    std::string searched;  // the query the hits belong to
     std::vector<FindHit> hits;
-    int current = -1;              // index into hits of the one gone to
-    bool notFound = false;         // the last search found nothing
-    double openedAt = 0;           // animationClock when opened, for the cursor's blink
+    int current = -1;       // index into hits of the one gone to
+    bool notFound = false;  // the last search found nothing
+    double openedAt = 0;    // animationClock when opened, for the cursor's blink
 };
 FindLine find;
 
@@ -258,7 +258,8 @@ void DrawFindHits() {
         if (current) {
             // A blend goes only half way; the marker is solid.
             const int x1 = std::min(x + kGlyphWidth * h.length - 1, kFrameWidth - 1);
-            for (int y = y0; y <= y1; ++y) std::fill(canvas.pixels + y * canvas.width + x, canvas.pixels + y * canvas.width + x1 + 1, amber);
+            for (int y = y0; y <= y1; ++y)
+                std::fill(canvas.pixels + y * canvas.width + x, canvas.pixels + y * canvas.width + x1 + 1, amber);
         } else {
             BlendBox(canvas, x, y0, kGlyphWidth * h.length - 1, y1 - y0, 45, red, green, blue);
         }
