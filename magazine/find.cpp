@@ -122,18 +122,23 @@ constexpr int kBlackVariant = 31;
 
 int TickerY() { return activeSkin == 2 ? 124 : 123; }
 
-// Puts the hit's line in view: unchanged when it is on the page already, else two lines under
-// the top, so that it is clear of the frame's edge.
+// The page's first two rows sit under the frame's top edge and its last ones under the bottom.
+constexpr int kFirstClearRow = 2;
+constexpr int kLastClearRow = 29;
+
+// Puts the hit's line in view: unchanged when it is clear on the page already, else on the
+// third row, so that a line or so of what leads to it shows above.
 void GoToHit(const FindHit& h) {
+    const int top = std::max(h.line - kFirstClearRow - 1, 0);
     if (h.chapter != chapterOnScreen) {
         panelRequest.chapter = h.chapter;
-        panelRequest.line = std::max(h.line - 2, 0);
+        panelRequest.line = top;
         MarkChapterOpening(h.chapter);
         return;
     }
-    const int top = chapterView.topLine;
-    if (h.line > top && h.line < top + kPageRows - 3) return;
-    chapterView.topLine = std::clamp(h.line - 2, 0, std::max(MaxTopLine(), 0));
+    const int row = h.line - chapterView.topLine;
+    if (row >= kFirstClearRow && row <= kLastClearRow) return;
+    chapterView.topLine = std::clamp(top, 0, std::max(MaxTopLine(), 0));
 }
 
 void Step(bool backward) {
