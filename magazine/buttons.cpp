@@ -134,7 +134,7 @@ void DrawMenuColumn(int column) {
     }
     for (int i = 0; i < 5; ++i) {
         if (mouseSnapshot.clickConsumed == 0 && InHoverZone(column, i, mouseSnapshot.x, mouseSnapshot.y)) {
-            pointerHighlight = 2;
+            SetPointerHighlight(2);
             BlendBox(FrameCanvas(), x, 61 + 12 * i, 245, 10, 125, 100, 100, 132);
         } else {
             BlendBox(FrameCanvas(), x, 61 + 12 * i, 245, 10, 60, 100, 100, 100);
@@ -301,7 +301,7 @@ void ShowMenuPage(int page) {
 }
 
 void DrawButtons() {
-    pointerHighlight = 1;
+    SetPointerHighlight(1);
     const Skin& skin = SkinOf(activeSkin);
     for (int k = 1; k <= kButtonCount; ++k) {
         Button& b = buttonTable[k];
@@ -311,7 +311,7 @@ void DrawButtons() {
             BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, b.glow, skin.buttonGlow.red, skin.buttonGlow.green,
                      skin.buttonGlow.blue);
             if (InsideRect(r, mouseSnapshot.x, mouseSnapshot.y)) {
-                pointerHighlight = 2;
+                SetPointerHighlight(2);
                 if (mouseSnapshot.clickConsumed == 0) b.glow += 10;
                 if (b.glow > 125) b.glow = 125;
             }
