@@ -136,8 +136,9 @@ void InputText(const char* utf8) {
 
 void InputReleaseAll() {
     InputMouseButton(false);
+    // A handler that follows the queue must see these keys go up as well.
     for (int k = 0; k < 256; ++k)
-        if (keyIsDown[k]) InputKey(k, false);
+        if (keyIsDown[k]) InputKeyEvent(k, false, false, 0);
 }
 
 void InputPumpBegin() {
