@@ -85,11 +85,18 @@ int MenuChapter(int page, int column, int row) {
 
 // The menu page with a row for `chapter`, 0 for none.
 int MenuPageOf(int chapter) {
+    if (chapter == 0) return 0;  // the page-switch rows
     for (int page = 1; page <= 2; ++page)
         for (int column = 0; column < 2; ++column)
             for (int row = 0; row < 5; ++row)
-                if (chapter != 0 && MenuChapter(page, column, row) == chapter) return page;
+                if (MenuChapter(page, column, row) == chapter) return page;
     return 0;
+}
+
+// Asks the loop to open `chapter` at its first line.
+void RequestChapter(int chapter) {
+    panelRequest.chapter = chapter;
+    panelRequest.line = 0;
 }
 
 // Rules or Help for their chapters, 0 for every other.
@@ -144,7 +151,7 @@ void DrawMenuColumn(int column) {
     }
     for (int i = 0; i < 5; ++i) {
         if (MenuRowHovered(column, i)) {
-            if (panelFocus == 0) pointerHighlight = 2;
+            if (panelFocus == 0) SetPointerHighlight(2);
             BlendBox(FrameCanvas(), x, 61 + 12 * i, 245, 10, 125, 100, 100, 132);
         } else {
             BlendBox(FrameCanvas(), x, 61 + 12 * i, 245, 10, 60, 100, 100, 100);
@@ -193,21 +200,17 @@ void SetUpMenu() {
 }
 
 void ReadButtonTable() {
-    for (int k = 1; k <= kButtonCount; ++k) {
-        ButtonRect& r = buttonTable[k].rect[0];
-        r.x = ReadInteger();
-        r.y = ReadInteger();
-        r.w = ReadInteger();
-        r.h = ReadInteger();
-        buttonTable[k].active = ReadInteger();
-        buttonTable[k].glow = ReadInteger();
-    }
-    for (int k = 1; k <= kButtonCount; ++k) {
-        ButtonRect& r = buttonTable[k].rect[1];
-        r.x = ReadInteger();
-        r.y = ReadInteger();
-        r.w = ReadInteger();
-        r.h = ReadInteger();
+    for (int s = 0; s < kSkinCount; ++s) {
+        for (int k = 1; k <= kButtonCount; ++k) {
+            ButtonRect& r = buttonTable[k].rect[s];
+            r.x = ReadInteger();
+            r.y = ReadInteger();
+            r.w = ReadInteger();
+            r.h = ReadInteger();
+            if (kSkins[s].blockValuesPerButton < 6) continue;
+            buttonTable[k].active = ReadInteger();
+            buttonTable[k].glow = ReadInteger();
+        }
     }
     buttonTable[0] = {};
     // The rest of the control panel's state starts afresh with the table.
@@ -239,8 +242,8 @@ void PressButton(int k) {
         case kButtonQuit: quitRequested = 1; break;
         case kButtonCharts: menuPage = 1; break;
         case kButtonArticles: menuPage = 2; break;
-        case kButtonRules: panelRequest = {kRulesChapter, 0, 0}; break;
-        case kButtonHelp: panelRequest = {kHelpChapter, 0, 0}; break;
+        case kButtonRules: RequestChapter(kRulesChapter); break;
+        case kButtonHelp: RequestChapter(kHelpChapter); break;
         }
     } else if (k == kButtonMute) {
         if (buttonTable[kButtonMute].active == 0) {
@@ -282,8 +285,7 @@ void PressMenuRow(int column, int row) {
     if (!Available(c) || chapterSelected[c] != 0) return;
     // The selection shows at once, through the wipes.
     MarkChapterOpening(c);
-    panelRequest.chapter = c;
-    panelRequest.line = 0;
+    RequestChapter(c);
 }
 
 void HandleMenuClicks() {
@@ -401,32 +403,30 @@ void ShowMenuPage(int page) {
 }
 
 void DrawButtons() {
-    pointerHighlight = 1;
-    const bool carbon = activeSkin == 2;
+    SetPointerHighlight(1);
+    const Skin& skin = SkinOf(activeSkin);
     for (int k = 1; k <= kButtonCount; ++k) {
         Button& b = buttonTable[k];
         const ButtonRect& r = ButtonRectangle(k);
         if (b.glow > 0) b.glow = std::max(b.glow - 3, 0);
         if (b.active == 0) {
-            if (carbon) BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, b.glow, 50, 100, 250);
-            else BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, b.glow, 30, 50, 125);
+            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, b.glow, skin.buttonGlow.red, skin.buttonGlow.green,
+                     skin.buttonGlow.blue);
             const bool hovered =
                 panelFocus != 0 ? panelFocus == FocusOfButton(k) : InsideRect(r, mouseSnapshot.x, mouseSnapshot.y);
             if (hovered) {
-                if (panelFocus == 0) pointerHighlight = 2;
+                if (panelFocus == 0) SetPointerHighlight(2);
                 if (mouseSnapshot.clickConsumed == 0 || panelFocus != 0) b.glow += 10;
                 if (b.glow > 125) b.glow = 125;
             }
-        } else if (carbon) {
-            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, 95, 100, 150, 250);
         } else {
-            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, 125, 125, 70, 20);
+            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, skin.activeAlpha, skin.activeButton.red,
+                     skin.activeButton.green, skin.activeButton.blue);
         }
         // A lit Mute can be pressed again, so the keyboard's highlight shows on it too.
-        if (b.active != 0 && panelFocus == FocusOfButton(k)) {
-            if (carbon) BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, 60, 50, 100, 250);
-            else BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, 60, 30, 50, 125);
-        }
+        if (b.active != 0 && panelFocus == FocusOfButton(k))
+            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, 60, skin.buttonGlow.red, skin.buttonGlow.green,
+                     skin.buttonGlow.blue);
     }
 }
 
@@ -444,7 +444,7 @@ void DrawStatusTicker() {
     const std::string_view text = statusTexts[index];
     if (tickerPosition < 1 || tickerPosition > static_cast<int>(text.size())) tickerPosition = 1;
     const std::string_view s = text.substr(static_cast<std::size_t>(tickerPosition - 1), kTickerWidth);
-    const int y = activeSkin == 2 ? 124 : 123;
+    const int y = SkinOf(activeSkin).tickerY;
     DrawText(FrameCanvas(), s, kPanelLeft - static_cast<int>(std::floor(tickerShift)), y, kPanelLeft, kPanelRight,
              kPanelTop, kPanelBottom, 2, 2);
     tickerShift += 1;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "magazine/skin_table.h"
+
 // The pointer and the left button as the handlers see them, taken once per frame after presenting.
 struct MouseSnapshot {
     int x;
@@ -18,7 +20,7 @@ struct ButtonRect {
 };
 
 struct Button {
-    ButtonRect rect[2];  // Grunge, Carbon
+    ButtonRect rect[kSkinCount];  // by skin slot: Grunge, Carbon
     int active;
     int glow;  // 0..125
 };

@@ -7,7 +7,7 @@
 
 #include "content/chapter_view.h"
 #include "content/content_table.h"
-#include "content/program_state.h"
+#include "magazine/clock.h"
 #include "display/frame.h"
 #include "display/input.h"
 #include "magazine/buttons.h"
