@@ -196,7 +196,8 @@ TEST_F(WindowSmoke, AJourneyThroughTheRealWindowEndsWithExitZero) {
         };
     };
 
-    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere"},
+    // --fresh: the design's start, and the reader's own place is never touched.
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--fresh"},
                      {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
                       "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
     ASSERT_GT(program_, 0);
@@ -247,7 +248,7 @@ TEST_F(WindowSmoke, AJourneyThroughTheRealWindowEndsWithExitZero) {
 // it from its embedded icon before the window is shown.
 TEST_F(WindowSmoke, TheWindowCarriesItsIcon) {
     if (!Have("xprop")) GTEST_SKIP() << "xprop is missing";
-    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--window"},
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--window", "--fresh"},
                      {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
                       "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
     ASSERT_GT(program_, 0);
