@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/export.h"
 #include "app/program.h"
 #include "display/display.h"
 #include "display/sdl_display.h"
@@ -15,7 +16,10 @@ void OnSignal(int) { RequestDisplayClose(); }
 
 const char kUsage[] =
     "Usage: varnholtquillmere [--window] [--help] [--version]\n"
+    "       varnholtquillmere --export DIR [--force]\n"
     "  --window   start in a window instead of full screen\n"
+    "  --export   write the issue as web pages, plain text, page images and music files into DIR\n"
+    "             (no window, no sound); --force writes into a DIR that is not empty\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "Keys: F11 or Alt+Enter switches between window and full screen.\n"
@@ -26,6 +30,8 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     bool window = false;
+    const char* exportDir = nullptr;
+    bool force = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
@@ -39,9 +45,22 @@ int main(int argc, char** argv) {
             window = true;
             continue;
         }
+        if (std::strcmp(argv[i], "--export") == 0 && i + 1 < argc) {
+            exportDir = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--force") == 0) {
+            force = true;
+            continue;
+        }
         std::fprintf(stderr, "varnholtquillmere: unknown option '%s'\n%s", argv[i], kUsage);
         return 2;
     }
+    if (force && exportDir == nullptr) {
+        std::fprintf(stderr, "varnholtquillmere: --force goes with --export DIR\n%s", kUsage);
+        return 2;
+    }
+    if (exportDir != nullptr) return ExportIssue(exportDir, force);
     // The terminal closing ends the program through its shutdown, as an interrupt or kill does.
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -44,8 +44,8 @@ bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
 }
 }  // namespace
 
-bool WritePng(const std::string& path, const std::uint32_t* pixels, int w, int h) {
-    if (w <= 0 || h <= 0) return false;
+std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h) {
+    if (w <= 0 || h <= 0) return {};
     // Raw scanlines, each with filter byte 0.
     std::vector<unsigned char> raw;
     raw.reserve(static_cast<std::size_t>(h) * (w * 3 + 1));
@@ -87,7 +87,12 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int w, int h
     Chunk(png, "IHDR", ihdr);
     Chunk(png, "IDAT", z);
     Chunk(png, "IEND", {});
-    return WriteFile(path, png);
+    return png;
+}
+
+bool WritePng(const std::string& path, const std::uint32_t* pixels, int w, int h) {
+    const std::vector<unsigned char> png = EncodePng(pixels, w, h);
+    return !png.empty() && WriteFile(path, png);
 }
 
 std::vector<unsigned char> WavHeader(std::int64_t frames, int channels, int rate) {
