@@ -26,6 +26,8 @@ namespace {
 
 constexpr const char* kSkinNames[3] = {"", "grunge", "carbon"};
 constexpr int kParts = 5;
+// The fastest deflate: a sixth of the stored size at about a hundredth of a second per page.
+constexpr int kPngLevel = 1;
 
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -376,16 +378,23 @@ std::string Slug(const std::string& title) {
     return s.empty() ? "untitled" : s;
 }
 
+// A menu page as the panel shows it: two columns, the right one ending in the page switch.
 std::string MenuList(int page) {
-    std::string out = "<ul class=\"menu\">\n";
+    std::string out = "<div class=\"menu\">\n";
     for (int column = 0; column < 2; ++column) {
+        out += "<ul>\n";
         for (int row = 0; row < 5; ++row) {
             const int c = MenuChapter(page, column, row);
-            if (c < 1 || chapterAvailable[c] != 1) continue;
-            out += "<li><a href=\"chapters/" + ChapterFile(c) + "\">" + HtmlEscaped(ChapterTitle(c)) + "</a></li>\n";
+            if (c >= 1 && chapterAvailable[c] == 1)
+                out +=
+                    "<li><a href=\"chapters/" + ChapterFile(c) + "\">" + HtmlEscaped(ChapterTitle(c)) + "</a></li>\n";
         }
+        if (column == 1)
+            out += page == 1 ? "<li><a href=\"#articles\">Articles Menu</a></li>\n"
+                             : "<li><a href=\"#charts\">Charts Menu</a></li>\n";
+        out += "</ul>\n";
     }
-    return out + "</ul>\n";
+    return out + "</div>\n";
 }
 
 void SetActive(int k, int active) { buttonTable[k].active = active; }
@@ -418,12 +427,12 @@ std::string StyleSheet() {
         "header,nav.bar,main.index{max-width:82ch;margin:0 auto;padding:0 1ch}\n"
         "h1{font-size:1.25em;color:#FCB24C;margin:.5em 0}\n"
         "main.index h2{font-size:1em;color:#B0FEB0;margin:1.5em 0 .5em}\n"
-        "ul.menu{list-style:none;padding:0;columns:2}\nul.menu li::before{content:\"> \"}\n"
+        ".menu{display:flex}\n.menu ul{list-style:none;padding:0;margin:0;width:28ch}\n.menu li::before{content:\"> "
+        "\"}\n"
         "ul.plain{list-style:none;padding:0}\n"
-        ".page{width:80ch;margin:0 auto;padding:0 1ch;background:#000;line-height:1.25;white-space:pre;"
-        "font-weight:bold}\n"
-        ".l{margin:0;min-height:1.25em;font-size:1em}\n"
-        "hr{border:0;margin:0;height:1.25em}\n"
+        ".page{width:80ch;margin:0 auto;padding:0 1ch;background:#000;line-height:1.2;font-weight:bold}\n"
+        ".l{margin:0;min-height:1.2em;font-size:1em;white-space:pre}\n"
+        "hr{border:0;margin:0;height:1.2em}\n"
         ".b{font-weight:bold}\n.t{font-weight:300}\n.f0{visibility:hidden}\n"
         ".sr{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}\n";
     for (int v = 1; v <= kColourVariants; ++v) css += ".c" + std::to_string(v) + "{color:" + Hex(InkColour(v)) + "}\n";
@@ -590,7 +599,7 @@ int ExportIssue(const std::string& dir, bool force) {
         for (int p = 0; p < n && ok; ++p) {
             for (int skin = 1; skin <= 2 && ok; ++skin) {
                 DrawChapterPage(p, skin);
-                const std::vector<unsigned char> png = EncodePng(frameBuffer, kFrameWidth, kFrameHeight);
+                const std::vector<unsigned char> png = EncodePng(frameBuffer, kFrameWidth, kFrameHeight, kPngLevel);
                 const std::string name = PageFileName(c, p, skin);
                 ok = WriteFileAt(fd[2], name, Shown(t, "pages/" + name), png.data(), png.size());
                 ++pages;
