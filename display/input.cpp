@@ -1,7 +1,12 @@
 #include "display/input.h"
 
+#include <vector>
+
 namespace {
 InputState inputState = {};
+std::vector<InputEvent> events;
+// Far more than one pump brings; past it a stuck source cannot grow the queue without end.
+constexpr std::size_t kMaxEvents = 4096;
 bool keyIsDown[256] = {};
 bool keyPressedSince[256] = {};
 
@@ -14,7 +19,53 @@ bool buttonPressedThisPump = false;
 bool buttonReleaseHeldOver = false;
 
 bool ValidKey(int k) { return k >= 0 && k < 256; }
+
+void Queue(const InputEvent& e) {
+    if (events.size() < kMaxEvents) events.push_back(e);
+}
+
+// Unicode of code page 437's codes 128..255.
+constexpr char16_t kCp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// The next character of a UTF-8 string at s[*i], moving *i past it; a malformed or overlong
+// sequence gives 0xFFFD and moves one byte.
+char32_t NextCodePoint(const unsigned char* s, std::size_t* i) {
+    const unsigned char b = s[*i];
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0) {
+        ++*i;
+        return 0xFFFD;
+    }
+    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        if ((s[*i + k] & 0xC0) != 0x80) {
+            ++*i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (s[*i + k] & 0x3F);
+    }
+    constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        ++*i;
+        return 0xFFFD;
+    }
+    *i += static_cast<std::size_t>(extra) + 1;
+    return c;
+}
 }  // namespace
+
+std::span<const InputEvent> InputEvents() { return events; }
 
 int MouseX() { return inputState.mouseX; }
 int MouseY() { return inputState.mouseY; }
@@ -72,6 +123,29 @@ void InputKey(int k, bool down) {
     }
 }
 
+void InputKeyEvent(int k, bool down, bool repeat, std::uint8_t modifiers) {
+    if (!ValidKey(k)) return;
+    if (!repeat) InputKey(k, down);
+    Queue({down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, k, repeat && down, modifiers, 0});
+}
+
+std::uint8_t Cp437FromCodePoint(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
+    if (c == 0x2302) return 0x7F;  // the house sign sits where ASCII has DEL
+    for (int i = 0; i < 128; ++i)
+        if (kCp437High[i] == c) return static_cast<std::uint8_t>(0x80 + i);
+    return 0;
+}
+
+void InputText(const char* utf8) {
+    if (!utf8) return;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    for (std::size_t i = 0; s[i] != 0;) {
+        const std::uint8_t code = Cp437FromCodePoint(NextCodePoint(s, &i));
+        if (code != 0) Queue({InputEvent::Type::Text, 0, false, 0, code});
+    }
+}
+
 void InputReleaseAll() {
     InputMouseButton(false);
     for (int k = 0; k < 256; ++k)
@@ -79,6 +153,7 @@ void InputReleaseAll() {
 }
 
 void InputPumpBegin() {
+    events.clear();
     if (buttonReleaseHeldOver) inputState.left = 0;
     buttonReleaseHeldOver = false;
     buttonPressedThisPump = false;
@@ -94,6 +169,7 @@ void InputPumpEnd() { inPump = false; }
 
 void ResetInput() {
     inputState = {};
+    events.clear();
     for (int k = 0; k < 256; ++k)
         keyIsDown[k] = keyPressedSince[k] = keyPressedThisPump[k] = keyReleaseHeldOver[k] = false;
     inPump = buttonPressedThisPump = buttonReleaseHeldOver = false;

@@ -75,10 +75,13 @@ void BuildSkinTables() {
 }
 
 void BuildTextColours() {
-    WidenImage(EmbeddedAsset(AssetId::TextFontStrip), glyphSourceImage, kStripPixels);
+    BuildTextColoursFrom(EmbeddedAsset(AssetId::TextFontStrip), EmbeddedAsset(AssetId::TextFontPalette));
+}
+
+void BuildTextColoursFrom(const Blob& strip, const Blob& pal) {
+    WidenImage(strip, glyphSourceImage, kStripPixels);
     // Variant 31 (black) is never written and keeps the zero of this fill.
     std::memset(colourVariantTable, 0, sizeof colourVariantTable);
-    const Blob pal = EmbeddedAsset(AssetId::TextFontPalette);
     for (int p = 0; p < 256; ++p) {
         const std::uint32_t entry = PaletteWord(pal, p);
         for (int v = 1; v <= 30; ++v) colourVariantTable[p * kColourVariants + (v - 1)] = VariantColour(entry, v);

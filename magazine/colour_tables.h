@@ -2,6 +2,7 @@
 // The tables the drawing loops read, built once at start-up from the built-in pictures.
 #include <cstdint>
 
+#include "content/assets.h"
 #include "display/frame.h"
 
 inline constexpr int kGlyphStripWidth = 2048;
@@ -22,3 +23,5 @@ std::uint32_t VariantColour(std::uint32_t entry, int variant);
 // Start-up: both skins' palettes and index images; then the glyph strip and the colour variants.
 void BuildSkinTables();
 void BuildTextColours();
+// The same from a strip and a palette of one's own (a font not yet built in).
+void BuildTextColoursFrom(const Blob& strip, const Blob& palette);

@@ -92,8 +92,8 @@ void DrawScrollbarThumb() {
     if (m <= 0) return;
     const int pos = Nearest(361.0 / m * chapterView.topLine);
     const ThumbStyle& s = ActiveThumb();
-    BlendBox(s.x, 195 + pos, s.widthArgument, 19, 80, s.baseRed, s.baseGreen, s.baseBlue);
-    BlendBox(s.x, 195 + pos, s.widthArgument, 19, scrollbarGlow, s.glowRed, s.glowGreen, s.glowBlue);
+    BlendBox(FrameCanvas(), s.x, 195 + pos, s.widthArgument, 19, 80, s.baseRed, s.baseGreen, s.baseBlue);
+    BlendBox(FrameCanvas(), s.x, 195 + pos, s.widthArgument, 19, scrollbarGlow, s.glowRed, s.glowGreen, s.glowBlue);
 }
 
 void HandleScrollbarDrag() {

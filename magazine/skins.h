@@ -1,5 +1,5 @@
 #pragma once
-// The skin choice and the two skin backgrounds, the frame redraw the wipes use, and the wipes.
+// The skin choice and the two skin backgrounds.
 #include <cstdint>
 
 #include "display/frame.h"
@@ -19,13 +19,6 @@ void CopyBackground();
 
 // The skin keys: F1 Grunge, then F2 Carbon (so both in one frame end with Carbon).
 void HandleSkinKeys();
-
-// One frame without input handling, scrollbar or pointer.
-void RedrawPage();
-// One wipe step: redraw, then black the columns 20 + k and 769 - k for even k up to i, and present.
-void WipeStep(int i);
-void WipeOut();  // i = 0, 10, ..., 740
-void WipeIn();   // i = 749, 739, ..., 9; the first step covers the whole text area
 
 // Bottom row of the text area on the active skin (569 Grunge, 570 Carbon).
 int TextAreaBottom();

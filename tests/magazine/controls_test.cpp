@@ -87,7 +87,7 @@ TEST_F(ControlsTest, StartUpOperationsPutTheStateBack) {
     scrollbarDragging = 1;
     wheelCurrent = 9;
     mouseSnapshot = {300, 300, 1, 1};
-    panelRequest = {4, true, 1};
+    panelRequest = {4, 1270, 1};
 
     BuildStartUpState();
 
@@ -108,7 +108,7 @@ TEST_F(ControlsTest, StartUpOperationsPutTheStateBack) {
     EXPECT_EQ(mouseSnapshot.button, 0);
     EXPECT_EQ(mouseSnapshot.clickConsumed, 0);
     EXPECT_EQ(panelRequest.chapter, 0);
-    EXPECT_FALSE(panelRequest.fromButton);
+    EXPECT_EQ(panelRequest.line, 0);
     EXPECT_EQ(panelRequest.menuPage, 0);
 }
 
