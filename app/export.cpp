@@ -16,6 +16,7 @@
 #include "content/assets.h"
 #include "content/chapter_view.h"
 #include "content/credits.h"
+#include "content/integer_block.h"
 #include "content/program_state.h"
 #include "content/text_source.h"
 #include "display/frame.h"
@@ -242,13 +243,16 @@ struct RuleSample {
     std::uint32_t middle, edge;
 };
 std::vector<RuleSample> SampleRule(int kind, int width) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(3 * (width + 1)), 0);
+    const Canvas strip = {pixels.data(), width + 1, 3};
     const double clock = animationClock;
     animationClock = 0;  // the rainbow as a page shows it first
-    std::fill(frameBuffer, frameBuffer + kFramePixels, 0);
-    DrawRule(1, 0, width, kind);
+    DrawRule(strip, 1, 0, width, kind);
     animationClock = clock;
     std::vector<RuleSample> s(static_cast<std::size_t>(width));
-    for (int i = 0; i < width; ++i) s[static_cast<std::size_t>(i)] = {frameBuffer[kFrameWidth + i], frameBuffer[i]};
+    for (int i = 0; i < width; ++i)
+        s[static_cast<std::size_t>(i)] = {pixels[static_cast<std::size_t>(width + 1 + i)],
+                                          pixels[static_cast<std::size_t>(i)]};
     return s;
 }
 
@@ -397,7 +401,20 @@ std::string MenuList(int page) {
     return out + "</div>\n";
 }
 
-void SetActive(int k, int active) { buttonTable[k].active = active; }
+// The magazine screen as the program starts it, without rebuilding the tables: a page then
+// looks the same whatever was exported before it.
+void StartMagazineAfresh() {
+    ResetProgramState();
+    ResetIntegerBlock();
+    BuildPointer();
+    ReadButtonTable();
+    SetUpMenu();
+    BuildStatusTexts();
+    ResetWheelReadings();
+    SetUpSpectrum();
+    ResetMagazineScreen();  // a still page: no wipes
+    OpenChapter(11, 0);
+}
 
 }  // namespace
 
@@ -530,36 +547,13 @@ std::string PageFileName(int chapter, int page, int skin) {
     return TwoDigits(chapter) + "-" + n + "-" + kSkinNames[skin == 2 ? 2 : 1] + ".png";
 }
 
-void OpenChapterForExport(int chapter) {
-    LoadChapter(chapter);
-    ClearChapterSelection();
-    for (int k = kButtonQuit; k <= kButtonHelp; ++k) SetActive(k, 0);
-    if (chapter == 12 || chapter == 10) {
-        // Opened by its button: no menu row is selected, the menu stays on the page it was.
-        SetActive(chapter == 12 ? kButtonRules : kButtonHelp, 1);
-        menuPage = 2;
-    } else {
-        chapterSelected[chapter] = 1;
-        menuPage = chapter <= 9 ? 1 : 2;
-    }
-    FollowMenuPage();
-}
-
-void DrawChapterPage(int page, int skin) {
-    ChapterView& v = chapterView;
-    const int m = MaxTopLine();
-    v.topLine = std::max(std::min(page * kPageRows, m), 0);
-    v.scrollOffset = v.lineCount <= 32 ? 5 : 0;
+void DrawChapterPage(int chapter, int page, int skin) {
+    StartMagazineAfresh();
     activeSkin = skin == 2 ? 2 : 1;
-    // The state a frame moves on, back to where the magazine screen starts it.
-    animationClock = 0;
-    tickerIndex = 1;
-    tickerPosition = 1;
-    tickerShift = 0;
-    for (int k = 1; k <= kButtonCount; ++k) buttonTable[k].glow = 0;
-    ResetWheelReadings();
-    SetUpSpectrum();
-    mouseSnapshot = {};
+    OpenChapter(chapter, page * kPageRows);
+    FollowMenuPage();  // the page button the next frame lights
+    ChapterView& v = chapterView;
+    if (v.lineCount <= 32) v.scrollOffset = 5;
     RedrawPage();
     if (v.lineCount > 32) DrawScrollbarThumb();
 }
@@ -595,10 +589,9 @@ int ExportIssue(const std::string& dir, bool force) {
     int pages = 0;
     for (int c = 1; c <= kChapterCount && ok; ++c) {
         const int n = ChapterPageCount(c);
-        OpenChapterForExport(c);
         for (int p = 0; p < n && ok; ++p) {
             for (int skin = 1; skin <= 2 && ok; ++skin) {
-                DrawChapterPage(p, skin);
+                DrawChapterPage(c, p, skin);
                 const std::vector<unsigned char> png = EncodePng(frameBuffer, kFrameWidth, kFrameHeight, kPngLevel);
                 const std::string name = PageFileName(c, p, skin);
                 ok = WriteFileAt(fd[2], name, Shown(t, "pages/" + name), png.data(), png.size());

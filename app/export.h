@@ -23,8 +23,7 @@ std::string ModuleFileName(int module);            // 1..4, named by title
 // chapter from line min(33 p, last top line).
 int ChapterPageCount(int chapter);
 std::string PageFileName(int chapter, int page, int skin);  // pages/NN-PPP-grunge.png, PPP from 001
-// Opens the chapter as its menu entry (or its button) does, without the wipes; then
-// DrawChapterPage draws page p on skin 1 (Grunge) or 2 (Carbon) into the FrameBuffer, as the
-// magazine frame does with the pointer away and the clocks at their start.
-void OpenChapterForExport(int chapter);
-void DrawChapterPage(int page, int skin);
+// Page p of the chapter on skin 1 (Grunge) or 2 (Carbon) into the FrameBuffer: the frame the
+// magazine draws for a reader who starts it, opens the chapter from its menu row (or its
+// button) and pages down p times, with the pointer away and the clocks at their start.
+void DrawChapterPage(int chapter, int page, int skin);

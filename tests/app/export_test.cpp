@@ -185,7 +185,6 @@ TEST_F(ExportedIssue, PageImagesAreTheFramesTheProgramDraws) {
     BuildBackgrounds(0, 0, 799, 599, 0, 0);
     std::vector<std::uint32_t> previous;
     for (int c = 1; c <= kChapterCount; ++c) {
-        OpenChapterForExport(c);
         for (int p = 0; p < ChapterPageCount(c); ++p) {
             std::vector<std::uint32_t> skins[2];
             for (int skin = 1; skin <= 2; ++skin) {
@@ -194,7 +193,7 @@ TEST_F(ExportedIssue, PageImagesAreTheFramesTheProgramDraws) {
                 const std::vector<std::uint32_t> png = DecodePng(File("pages/" + name), &w, &h);
                 ASSERT_EQ(w, 800) << name;
                 ASSERT_EQ(h, 600) << name;
-                DrawChapterPage(p, skin);
+                DrawChapterPage(c, p, skin);
                 const std::vector<std::uint32_t> frame(frameBuffer, frameBuffer + kFramePixels);
                 ASSERT_EQ(png.size(), frame.size()) << name;
                 std::size_t differing = 0;
@@ -210,8 +209,7 @@ TEST_F(ExportedIssue, PageImagesAreTheFramesTheProgramDraws) {
         }
     }
     // Drawn in another order, a page is the same frame: nothing of one page leaks into the next.
-    OpenChapterForExport(4);
-    DrawChapterPage(3, 2);
+    DrawChapterPage(4, 3, 2);
     int w = 0, h = 0;
     EXPECT_TRUE(DecodePng(File("pages/" + PageFileName(4, 3, 2)), &w, &h) ==
                 std::vector<std::uint32_t>(frameBuffer, frameBuffer + kFramePixels));
