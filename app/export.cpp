@@ -382,6 +382,22 @@ std::string Slug(const std::string& title) {
     return s.empty() ? "untitled" : s;
 }
 
+// The music files: the modules in the order of the Music buttons, then the tunes of F1 to F12.
+struct MusicFile {
+    std::string name;
+    TuneCredit credit;
+    std::string playedBy;  // the button or key that plays it in the magazine
+    Blob bytes;
+};
+std::vector<MusicFile> MusicFiles() {
+    std::vector<MusicFile> files;
+    for (int k = 1; k <= 4; ++k)
+        files.push_back({ModuleFileName(k), kModuleCredits[k - 1], "Music " + std::to_string(k), ModuleImage(k)});
+    for (int k = 1; k <= 12; ++k)
+        files.push_back({SidTuneFileName(k), kSidTuneCredits[k - 1], "intro, F" + std::to_string(k), SidTuneImage(k)});
+    return files;
+}
+
 // A menu page as the panel shows it: two columns, the right one ending in the page switch.
 std::string MenuList(int page) {
     std::string out = "<div class=\"menu\">\n";
@@ -498,14 +514,9 @@ std::string IndexHtml() {
     out += "<h2>Rules and help</h2>\n<ul class=\"plain\">\n<li><a href=\"chapters/" + ChapterFile(12) +
            "\">Rules</a></li>\n<li><a href=\"chapters/" + ChapterFile(10) + "\">Help</a></li>\n</ul>\n";
     out += "<h2 id=\"music\">Music</h2>\n<ul class=\"plain\">\n";
-    for (int k = 1; k <= 4; ++k)
-        out += "<li><a href=\"music/" + ModuleFileName(k) + "\">" + HtmlEscaped(kModuleCredits[k - 1].title) +
-               "</a> by " + HtmlEscaped(kModuleCredits[k - 1].composer) + " (XM module, Music " + std::to_string(k) +
-               ")</li>\n";
-    for (int k = 1; k <= 12; ++k)
-        out += "<li><a href=\"music/" + SidTuneFileName(k) + "\">" + HtmlEscaped(kSidTuneCredits[k - 1].title) +
-               "</a> by " + HtmlEscaped(kSidTuneCredits[k - 1].composer) + " (SID tune, intro F" + std::to_string(k) +
-               ")</li>\n";
+    for (const MusicFile& m : MusicFiles())
+        out += "<li><a href=\"music/" + m.name + "\">" + HtmlEscaped(m.credit.title) + "</a> by " +
+               HtmlEscaped(m.credit.composer) + " (" + m.playedBy + ")</li>\n";
     out += "<li><a href=\"music/README.txt\">About the music files</a></li>\n</ul>\n";
     out += "<h2>Every chapter</h2>\n<ul class=\"plain\">\n";
     for (int c = 1; c <= kChapterCount; ++c) {
@@ -520,18 +531,12 @@ std::string IndexHtml() {
 std::string MusicReadme() {
     std::string out = IssueName() + ": the music\n\n";
     out +=
-        "The four modules are Extended Modules (.xm, 4 channels) for any XM module player.\n"
-        "In the magazine the Music 1 to Music 4 buttons play them.\n\n";
-    for (int k = 1; k <= 4; ++k)
-        out += "  " + ModuleFileName(k) + "\n      " + kModuleCredits[k - 1].title + ", by " +
-               kModuleCredits[k - 1].composer + " (Music " + std::to_string(k) + ")\n";
-    out +=
-        "\nThe twelve tunes are PSID files (.sid, version 2) for any player of C64 SID music.\n"
-        "In the magazine the intro plays them, one chosen at random; F1 to F12 pick one.\n\n";
-    for (int k = 1; k <= 12; ++k)
-        out += "  " + SidTuneFileName(k) + "\n      " + kSidTuneCredits[k - 1].title + ", by " +
-               kSidTuneCredits[k - 1].composer + " (F" + std::to_string(k) + ")\n";
-    out += "\nThe files are byte for byte the ones built into the program.\n";
+        "The .xm files are Extended Modules (4 channels) for any XM module player; in the magazine\n"
+        "the Music 1 to Music 4 buttons play them. The .sid files are PSID tunes (version 2) for any\n"
+        "player of C64 SID music; in the magazine the intro plays one, chosen at random, and F1 to F12\n"
+        "pick another. The files are byte for byte the ones built into the program.\n\n";
+    for (const MusicFile& m : MusicFiles())
+        out += "  " + m.name + "\n      " + m.credit.title + ", by " + m.credit.composer + " (" + m.playedBy + ")\n";
     return out;
 }
 
@@ -600,15 +605,9 @@ int ExportIssue(const std::string& dir, bool force) {
         }
     }
     if (ok) Progress(4, "pages: " + std::to_string(pages) + " PNG images");
-    for (int k = 1; k <= 12 && ok; ++k) {
-        const Blob b = SidTuneImage(k);
-        const std::string name = SidTuneFileName(k);
-        ok = WriteFileAt(fd[3], name, Shown(t, "music/" + name), b.data, b.size);
-    }
-    for (int k = 1; k <= 4 && ok; ++k) {
-        const Blob b = ModuleImage(k);
-        const std::string name = ModuleFileName(k);
-        ok = WriteFileAt(fd[3], name, Shown(t, "music/" + name), b.data, b.size);
+    for (const MusicFile& m : MusicFiles()) {
+        if (!ok) break;
+        ok = WriteFileAt(fd[3], m.name, Shown(t, "music/" + m.name), m.bytes.data, m.bytes.size);
     }
     ok = ok && WriteText(fd[3], "README.txt", Shown(t, "music/README.txt"), MusicReadme());
     if (ok) Progress(5, "music: 12 SID tunes, 4 modules, README.txt");
