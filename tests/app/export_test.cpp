@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -119,7 +120,10 @@ class ExportedIssue : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = new fs::path(FreshFolder("issue"));
-        ASSERT_EQ(ExportIssue(dir->string(), false), 0);
+        testing::internal::CaptureStdout();
+        const int status = ExportIssue(dir->string(), false);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(status, 0);
         files = new std::map<std::string, std::string>(Tree(*dir));
     }
     static void TearDownTestSuite() {
@@ -495,4 +499,40 @@ TEST(ExportTargets, ForceWritesIntoAFolderThatIsNotEmptyAndReplacesLinksRatherTh
     fs::remove_all(base);
 }
 
+}  // namespace
+
+namespace {
+// The command line around the export, through the program itself.
+TEST(ExportCommandLine, OptionsAndTargetsGiveTheirExitStatus) {
+    const fs::path base = FreshFolder("cli");
+    fs::create_directories(base);
+    std::ofstream(base / "file") << "x";
+    const std::string program = std::string(VQM_BINARY_DIR) + "/varnholtquillmere";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::size_t errorLines;
+    };
+    const Case cases[] = {
+        {"--export " + (base / "file").string(), 2, 1},
+        {"--force", 2, 0},  // usage follows the line
+        {"--export", 2, 0},
+        {"--export " + (base / "issue").string() + " --force", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string err = (base / "stderr.txt").string();
+        const int raw = std::system((program + " " + c.arguments + " >/dev/null 2>" + err).c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status);
+        const std::string text = ReadFile(err);
+        if (c.errorLines > 0) {
+            EXPECT_EQ(Count(text, "\n"), c.errorLines) << text;
+        }
+        if (c.status != 0) {
+            EXPECT_FALSE(text.empty());
+        }
+    }
+    EXPECT_TRUE(fs::exists(base / "issue/index.html"));
+    fs::remove_all(base);
+}
 }  // namespace
