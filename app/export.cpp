@@ -21,6 +21,7 @@
 #include "content/text_source.h"
 #include "display/frame.h"
 #include "display/image_io.h"
+#include "magazine/clock.h"
 #include "magazine/magazine.h"
 
 namespace {

@@ -136,7 +136,7 @@ void DrawMenuColumn(int column) {
     }
     for (int i = 0; i < 5; ++i) {
         if (mouseSnapshot.clickConsumed == 0 && InHoverZone(column, i, mouseSnapshot.x, mouseSnapshot.y)) {
-            pointerHighlight = 2;
+            SetPointerHighlight(2);
             BlendBox(FrameCanvas(), x, 61 + 12 * i, 245, 10, 125, 100, 100, 132);
         } else {
             BlendBox(FrameCanvas(), x, 61 + 12 * i, 245, 10, 60, 100, 100, 100);
@@ -173,21 +173,17 @@ void SetUpMenu() {
 }
 
 void ReadButtonTable() {
-    for (int k = 1; k <= kButtonCount; ++k) {
-        ButtonRect& r = buttonTable[k].rect[0];
-        r.x = ReadInteger();
-        r.y = ReadInteger();
-        r.w = ReadInteger();
-        r.h = ReadInteger();
-        buttonTable[k].active = ReadInteger();
-        buttonTable[k].glow = ReadInteger();
-    }
-    for (int k = 1; k <= kButtonCount; ++k) {
-        ButtonRect& r = buttonTable[k].rect[1];
-        r.x = ReadInteger();
-        r.y = ReadInteger();
-        r.w = ReadInteger();
-        r.h = ReadInteger();
+    for (int s = 0; s < kSkinCount; ++s) {
+        for (int k = 1; k <= kButtonCount; ++k) {
+            ButtonRect& r = buttonTable[k].rect[s];
+            r.x = ReadInteger();
+            r.y = ReadInteger();
+            r.w = ReadInteger();
+            r.h = ReadInteger();
+            if (kSkins[s].blockValuesPerButton < 6) continue;
+            buttonTable[k].active = ReadInteger();
+            buttonTable[k].glow = ReadInteger();
+        }
     }
     buttonTable[0] = {};
     // The rest of the control panel's state starts afresh with the table.
@@ -307,24 +303,23 @@ void ShowMenuPage(int page) {
 }
 
 void DrawButtons() {
-    pointerHighlight = 1;
-    const bool carbon = activeSkin == 2;
+    SetPointerHighlight(1);
+    const Skin& skin = SkinOf(activeSkin);
     for (int k = 1; k <= kButtonCount; ++k) {
         Button& b = buttonTable[k];
         const ButtonRect& r = ButtonRectangle(k);
         if (b.glow > 0) b.glow = std::max(b.glow - 3, 0);
         if (b.active == 0) {
-            if (carbon) BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, b.glow, 50, 100, 250);
-            else BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, b.glow, 30, 50, 125);
+            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, b.glow, skin.buttonGlow.red, skin.buttonGlow.green,
+                     skin.buttonGlow.blue);
             if (InsideRect(r, mouseSnapshot.x, mouseSnapshot.y)) {
-                pointerHighlight = 2;
+                SetPointerHighlight(2);
                 if (mouseSnapshot.clickConsumed == 0) b.glow += 10;
                 if (b.glow > 125) b.glow = 125;
             }
-        } else if (carbon) {
-            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, 95, 100, 150, 250);
         } else {
-            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, 125, 125, 70, 20);
+            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, skin.activeAlpha, skin.activeButton.red,
+                     skin.activeButton.green, skin.activeButton.blue);
         }
     }
 }
@@ -343,7 +338,7 @@ void DrawStatusTicker() {
     const std::string_view text = statusTexts[index];
     if (tickerPosition < 1 || tickerPosition > static_cast<int>(text.size())) tickerPosition = 1;
     const std::string_view s = text.substr(static_cast<std::size_t>(tickerPosition - 1), kTickerWidth);
-    const int y = activeSkin == 2 ? 124 : 123;
+    const int y = SkinOf(activeSkin).tickerY;
     DrawText(FrameCanvas(), s, kPanelLeft - static_cast<int>(std::floor(tickerShift)), y, kPanelLeft, kPanelRight,
              kPanelTop, kPanelBottom, 2, 2);
     tickerShift += 1;

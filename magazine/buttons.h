@@ -3,6 +3,8 @@
 // mouse snapshot with its click latch.
 #include <string>
 
+#include "magazine/skin_table.h"
+
 // The pointer and the left button as the handlers see them, taken once per frame after presenting.
 struct MouseSnapshot {
     int x;
@@ -17,7 +19,7 @@ struct ButtonRect {
 };
 
 struct Button {
-    ButtonRect rect[2];  // Grunge, Carbon
+    ButtonRect rect[kSkinCount];  // by skin slot: Grunge, Carbon
     int active;
     int glow;  // 0..125
 };

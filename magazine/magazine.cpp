@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "content/chapter_view.h"
-#include "content/program_state.h"
 #include "display/display.h"
 #include "display/frame.h"
 #include "display/runtime.h"
@@ -17,6 +16,7 @@ constexpr int kWipeWidth = kTextAreaRight - kTextAreaLeft;  // the step that cov
 
 // Set by the first magazine frame: from then on a chapter change has a page on screen to wipe.
 bool screenShown = false;
+double frameStartTime = 0;  // seconds, start of the current magazine frame or wipe step
 
 // The time a magazine frame or wipe step took, onto the clock the rainbow flows with.
 void AdvanceAnimationClock() { animationClock += (CurrentTime() - frameStartTime) * 250; }
@@ -76,7 +76,11 @@ void CarryOutPanelRequest() {
     if (request.menuPage != 0) ShowMenuPage(request.menuPage);
 }
 
-void ResetMagazineScreen() { screenShown = false; }
+void ResetMagazineScreen() {
+    screenShown = false;
+    frameStartTime = 0;
+    animationClock = 0;
+}
 
 void RunMagazineFrame() {
     screenShown = true;

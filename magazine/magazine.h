@@ -2,6 +2,7 @@
 // The magazine screen: its parts, and the frame the program flow runs while it is shown.
 #include "magazine/analyser.h"
 #include "magazine/buttons.h"
+#include "magazine/clock.h"
 #include "magazine/colour_tables.h"
 #include "magazine/page.h"
 #include "magazine/pointer.h"
@@ -13,7 +14,7 @@
 void RunMagazineFrame();
 
 // Start-up: the magazine screen is not shown until its first frame, and chapters opened before
-// it need no wipes.
+// it need no wipes; its clock starts at 0.
 void ResetMagazineScreen();
 
 // Opens chapter 1..20 with `line` at the top of the page (clamped to the chapter), behind the

@@ -10,9 +10,9 @@
 #endif
 
 #include "content/chapter_view.h"
-#include "content/program_state.h"
 #include "display/frame.h"
 #include "display/runtime.h"
+#include "magazine/clock.h"
 #include "magazine/colour_tables.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include "display/input.h"
 #include "magazine/colour_tables.h"
 
-std::uint32_t skinBackground[2][kFramePixels];
+std::uint32_t skinBackground[kSkinCount][kFramePixels];
 int activeSkin = 1;
 
-int TextAreaBottom() { return activeSkin == 2 ? 570 : 569; }
+int TextAreaBottom() { return SkinOf(activeSkin).textAreaBottom; }
 
 void BuildBackgrounds(int sx, int sy, int w, int h, int dx, int dy) {
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s < kSkinCount; ++s) {
         for (int r = sy; r <= sy + h; ++r) {
             const int ty = dy + r - sy;
             if (r < 0 || r >= kFrameHeight || ty < 0 || ty >= kFrameHeight) continue;
@@ -50,6 +50,6 @@ void CopyBackground() {
 }
 
 void HandleSkinKeys() {
-    if (KeyFreshlyPressed(kKeyF1)) activeSkin = 1;
-    if (KeyFreshlyPressed(kKeyF1 + 1)) activeSkin = 2;
+    for (const Skin& skin : kSkins)
+        if (KeyFreshlyPressed(skin.key)) activeSkin = skin.number;
 }

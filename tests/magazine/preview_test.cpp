@@ -11,7 +11,6 @@
 
 #include "app/program.h"
 #include "content/chapter_view.h"
-#include "content/program_state.h"
 #include "display/frame.h"
 #include "display/image_io.h"
 #include "magazine/magazine.h"

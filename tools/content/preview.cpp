@@ -12,7 +12,6 @@
 
 #include "content/chapter_view.h"
 #include "content/content_table.h"
-#include "content/program_state.h"
 #include "display/image_io.h"
 #include "magazine/magazine.h"
 
