@@ -478,8 +478,11 @@ std::string ChapterHtml(int chapter) {
     LoadChapter(chapter);
     const std::string title = ChapterTitle(chapter);
     std::string out = PageHead(title + " - " + IssueName(), "../");
-    out += "<header>\n<nav class=\"bar\"><a href=\"../index.html\">" + HtmlEscaped(IssueName()) +
-           "</a> | <a href=\"../text/" + TwoDigits(chapter) + ".txt\">plain text</a></nav>\n<h1>" + HtmlEscaped(title) +
+    std::string nav = "<a href=\"../index.html\">" + HtmlEscaped(IssueName()) + "</a> | <a href=\"../text/" +
+                      TwoDigits(chapter) + ".txt\">plain text</a>";
+    if (chapter > 1) nav += " | <a href=\"" + ChapterFile(chapter - 1) + "\" rel=\"prev\">previous</a>";
+    if (chapter < kChapterCount) nav += " | <a href=\"" + ChapterFile(chapter + 1) + "\" rel=\"next\">next</a>";
+    out += "<header>\n<nav class=\"bar\">" + nav + "</nav>\n<h1>" + HtmlEscaped(title) +
            "</h1>\n</header>\n<main class=\"page\">\n";
     const int n = chapterView.lineCount;
     for (int line = 0; line < n; ++line) {
