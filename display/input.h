@@ -69,7 +69,7 @@ void InputKeyEvent(int k, bool down, bool repeat, std::uint8_t modifiers);
 void InputText(const char* utf8);
 // Code page 437 code of a Unicode character, 0 where it has none (or for a control character).
 std::uint8_t Cp437FromCodePoint(char32_t c);
-void InputReleaseAll();  // the button and every key up, as when the window loses focus
+void InputReleaseAll();  // the button and every key up (queued too), as when the window loses focus
 // A pump's events go between these two. A release that comes in the same pump as its press is
 // held over to the next pump, so that the press still counts (freshly pressed, or the button
 // down) at the poll in between. Events outside a pump take effect at once.

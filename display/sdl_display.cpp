@@ -337,6 +337,7 @@ void SdlPump() {
             if (k >= 0) InputKeyEvent(k, e.type == SDL_KEYDOWN, e.key.repeat != 0, ModifiersOf(e.key));
             break;
         }
+        // SDL starts text input with the video subsystem on the desktop.
         case SDL_TEXTINPUT: InputText(e.text.text); break;
         default: break;
         }

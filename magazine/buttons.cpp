@@ -89,11 +89,18 @@ namespace {
 
 // The menu page with a row for `chapter`, 0 for none.
 int MenuPageOf(int chapter) {
+    if (chapter == 0) return 0;  // the page-switch rows
     for (int page = 1; page <= 2; ++page)
         for (int column = 0; column < 2; ++column)
             for (int row = 0; row < 5; ++row)
-                if (chapter != 0 && MenuChapter(page, column, row) == chapter) return page;
+                if (MenuChapter(page, column, row) == chapter) return page;
     return 0;
+}
+
+// Asks the loop to open `chapter` at its first line.
+void RequestChapter(int chapter) {
+    panelRequest.chapter = chapter;
+    panelRequest.line = 0;
 }
 
 // Rules or Help for their chapters, 0 for every other.
@@ -216,8 +223,8 @@ void HandleButtons() {
         case kButtonQuit: quitRequested = 1; break;
         case kButtonCharts: menuPage = 1; break;
         case kButtonArticles: menuPage = 2; break;
-        case kButtonRules: panelRequest = {kRulesChapter, 0, 0}; break;
-        case kButtonHelp: panelRequest = {kHelpChapter, 0, 0}; break;
+        case kButtonRules: RequestChapter(kRulesChapter); break;
+        case kButtonHelp: RequestChapter(kHelpChapter); break;
         }
     }
     if (ClickPending() && InsideRect(ButtonRectangle(kButtonMute), px, py)) {
@@ -256,8 +263,7 @@ void HandleMenuClicks() {
             if (!InClickZone(column, i, px, py) || !Available(c) || chapterSelected[c] != 0) continue;
             // The selection shows at once, through the wipes.
             MarkChapterOpening(c);
-            panelRequest.chapter = c;
-            panelRequest.line = 0;
+            RequestChapter(c);
         }
     }
     // y 105..107 in the right column both opens its row and switches; the old page shows

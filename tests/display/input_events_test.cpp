@@ -62,6 +62,18 @@ TEST(InputEvents, TwoHandlersSeeTheSamePressInOrderUntilTheNextPump) {
     EXPECT_TRUE(InputEvents().empty());
 }
 
+TEST(InputEvents, LosingFocusQueuesTheReleases) {
+    ResetInput();
+    InputPumpBegin();
+    InputKeyEvent(kKeyDown, true, false, 0);
+    InputKeyEvent(kKeyLetterA, true, false, kModShift);
+    InputPumpEnd();
+    InputPumpBegin();
+    InputReleaseAll();
+    InputPumpEnd();
+    EXPECT_EQ(Seen("reader"), (std::vector<std::string>{"reader up 40", "reader up 65"}));
+}
+
 TEST(InputEvents, TypedTextBecomesCodePage437) {
     const struct {
         char32_t c;
