@@ -18,7 +18,7 @@
 #include "content/credits.h"
 #include "content/integer_block.h"
 #include "content/program_state.h"
-#include "content/text_source.h"
+#include "display/code_page.h"
 #include "display/frame.h"
 #include "display/image_io.h"
 #include "magazine/clock.h"
@@ -178,6 +178,14 @@ void AppendUtf8(std::string& out, char32_t u) {
     }
 }
 
+// Unicode of a code page 437 character; the codes below 32 have no glyph and show as spaces.
+char32_t CodePoint(unsigned char b) {
+    if (b < 0x20) return U' ';
+    if (b < 0x7F) return b;
+    if (b == 0x7F) return 0x2302;  // the house sign sits where ASCII has DEL
+    return kCodePage437High[b - 0x80];
+}
+
 // The characters of a loaded line as the page shows them: columns 1..80, up to its end.
 std::string ViewLineText(int line) {
     const std::uint8_t* chars = chapterView.chars[line];
@@ -293,9 +301,7 @@ std::string LineSpans(int line) {
                               : "<span class=\"c" + std::to_string(style / 4) + (style % 4 == 1 ? " b" : " t") + "\">";
             open = style;
         }
-        std::string u;
-        AppendUtf8(u, b < 0x20 ? U' ' : textsrc::UnicodeFromCp437(b));
-        out += HtmlEscaped(u);
+        out += HtmlEscaped(Utf8FromCp437(std::string_view(reinterpret_cast<const char*>(chars + c), 1)));
     }
     if (open >= 0) out += "</span>";
     return out;
@@ -441,7 +447,7 @@ std::string Utf8FromCp437(std::string_view text) {
     std::string out;
     for (char ch : text) {
         const auto b = static_cast<unsigned char>(ch);
-        AppendUtf8(out, b < 0x20 ? U' ' : textsrc::UnicodeFromCp437(b));
+        AppendUtf8(out, CodePoint(b));
     }
     return out;
 }

@@ -358,7 +358,11 @@ TEST(ExportText, CodePageMapsToItsUnicodeForms) {
     // Every code with a glyph maps to its own code point and back.
     std::set<char32_t> seen;
     for (int b = 0x20; b <= 0xFF; ++b) {
-        const char32_t u = textsrc::UnicodeFromCp437(static_cast<unsigned char>(b));
+        const std::string utf8 = Utf8FromCp437(std::string(1, static_cast<char>(b)));
+        std::size_t at = 0;
+        char32_t u = 0;
+        ASSERT_TRUE(textsrc::detail::DecodeUtf8(utf8, at, u)) << b;
+        EXPECT_EQ(at, utf8.size()) << b;
         EXPECT_TRUE(seen.insert(u).second) << b;
         EXPECT_EQ(textsrc::Cp437FromUnicode(u), b);
     }
