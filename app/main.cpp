@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/export.h"
 #include "app/program.h"
 #include "app/reader_state.h"
 #include "content/assets.h"
@@ -18,8 +19,11 @@ void OnSignal(int) { RequestDisplayClose(); }
 
 const char kUsage[] =
     "Usage: varnholtquillmere [--window] [--fresh] [--help] [--version]\n"
+    "       varnholtquillmere --export DIR [--force]\n"
     "  --window   start in a window instead of full screen\n"
     "  --fresh    start on the editorial, as the first time, and keep no place\n"
+    "  --export   write the issue as web pages, plain text, page images and music files into DIR\n"
+    "             (no window, no sound); --force writes into a DIR that is not empty\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "Keys: F11 or Alt+Enter switches between window and full screen.\n"
@@ -51,6 +55,8 @@ void UseEmbeddedWindowIcon() {
 int main(int argc, char** argv) {
     bool window = false;
     bool fresh = false;
+    const char* exportDir = nullptr;
+    bool force = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
@@ -68,9 +74,22 @@ int main(int argc, char** argv) {
             fresh = true;
             continue;
         }
+        if (std::strcmp(argv[i], "--export") == 0 && i + 1 < argc) {
+            exportDir = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--force") == 0) {
+            force = true;
+            continue;
+        }
         std::fprintf(stderr, "varnholtquillmere: unknown option '%s'\n%s", argv[i], kUsage);
         return 2;
     }
+    if (force && exportDir == nullptr) {
+        std::fprintf(stderr, "varnholtquillmere: --force goes with --export DIR\n%s", kUsage);
+        return 2;
+    }
+    if (exportDir != nullptr) return ExportIssue(exportDir, force);
     // The terminal closing ends the program through its shutdown, as an interrupt or kill does.
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

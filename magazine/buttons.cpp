@@ -76,12 +76,14 @@ const ButtonRect& ButtonRectangle(int k) { return buttonTable[k].rect[SkinSlot(a
 // A click: the left button is down in the snapshot and no handler has taken the press yet.
 bool ClickPending() { return mouseSnapshot.button == 1 && mouseSnapshot.clickConsumed == 0; }
 
-// Chapter in menu row `row` (0..4) of column 0 (left) or 1 (right) on page 1 or 2;
-// 0 for the page-switch row (right column, row 4).
+}  // namespace
+
 int MenuChapter(int page, int column, int row) {
     if (page < 1 || page > 2 || column < 0 || column > 1 || row < 0 || row > 4) return 0;
     return kMenuChapters[page - 1][column][row];
 }
+
+namespace {
 
 // The menu page with a row for `chapter`, 0 for none.
 int MenuPageOf(int chapter) {

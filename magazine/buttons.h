@@ -107,6 +107,10 @@ bool MuteButtonActive();
 void MarkChapterOpening(int chapter);
 void MarkChapterOpened(int chapter);
 
+// Chapter in menu row `row` (0..4) of column 0 (left) or 1 (right) on page 1 or 2;
+// 0 for the page-switch row (right column, row 4). The export's index lists the menus by it.
+int MenuChapter(int page, int column, int row);
+
 void ClearChapterSelection();
 void FollowMenuPage();        // lights the page button of the menu page shown
 void ShowMenuPage(int page);  // switches the menu page; both page buttons dark until the next frame
