@@ -32,16 +32,16 @@ void FillBlock(void*, Uint8* stream, int bytes) {
     drainsAt = mixed + static_cast<double>(frames + deviceBufferFrames) / kAudioRate;
 }
 
-// Kept from the first module to the end of the run, paused between modules.
-const SdlAudioDevice kDevice{2, FillBlock};
+// On the device the players share; between modules the device stops pulling.
+const SdlAudioClient kClient{2, FillBlock};
 
 bool OpenSdl() {
-    // Paused until the resume, so the callback sees these written.
+    // The callback is not running until the resume, which hands it these.
     drainsAt = std::numeric_limits<double>::infinity();  // nothing handed over yet
-    return ResumeSdlAudio(&kDevice, &deviceBufferFrames);
+    return ResumeSdlAudio(&kClient, &deviceBufferFrames);
 }
 
-void CloseSdl() { PauseSdlAudio(&kDevice); }  // waits for a running callback
+void CloseSdl() { PauseSdlAudio(&kClient); }  // waits for a running callback
 
 const ModuleOutput kSdlOutput{OpenSdl, CloseSdl};
 }  // namespace

@@ -12,16 +12,15 @@ void PullSamples(void*, Uint8* samples, int bytes) {
     PullStreamSamples(reinterpret_cast<std::int16_t*>(samples), bytes / 2, false);
 }
 
-// Kept from the first tune to the end of the run; the stream pauses itself, the device only
-// stops pulling between tunes.
-const SdlAudioDevice kDevice{1, PullSamples};
+// Mono, on the device the players share; between tunes the device stops pulling.
+const SdlAudioClient kClient{1, PullSamples};
 
 bool OpenSdl() {
     int samples = 0;
-    return ResumeSdlAudio(&kDevice, &samples);
+    return ResumeSdlAudio(&kClient, &samples);
 }
 
-void CloseSdl() { PauseSdlAudio(&kDevice); }  // returns once the callback is no longer running
+void CloseSdl() { PauseSdlAudio(&kClient); }  // returns once the callback is no longer running
 
 const AudioOutput kSdlOutput{OpenSdl, CloseSdl};
 }  // namespace

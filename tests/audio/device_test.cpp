@@ -3,49 +3,20 @@
 // process of its own (SDL's audio starts once per run) with the environment it sets up.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "app/session.h"
 #include "music/module_player.h"
 #include "music/sdl_output.h"
 #include "sid/sdl_output.h"
 #include "sid/sid_player.h"
+#include "tests/common/silent_sound_server.h"
 
 namespace {
-// A PulseAudio server that takes every connection and never says a word, as a hung one does.
-// Returns the socket's path; the connections stay open for the process's life.
-std::string StartSilentSoundServer() {
-    const std::string path = "/tmp/vqm-silent-pulse-" + std::to_string(getpid()) + ".sock";
-    unlink(path.c_str());
-    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 16) != 0) {
-        std::fprintf(stderr, "cannot listen on %s\n", path.c_str());
-        std::exit(3);
-    }
-    std::thread([listener] {
-        std::vector<int> held;
-        for (;;) {
-            const int c = accept(listener, nullptr, nullptr);
-            if (c >= 0) held.push_back(c);
-        }
-    }).detach();
-    return path;
-}
-
 double Ms(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
@@ -57,6 +28,10 @@ std::string OneLine(const std::string& words) { return "^[^\n]*" + words + "[^\n
 // first waits for the device up to its deadline, every later one must fit in a frame's slack.
 void SwitchUnderAHungServer() {
     const std::string server = StartSilentSoundServer();
+    if (server.empty()) {
+        std::fprintf(stderr, "no socket for the silent sound server\n");
+        std::exit(3);
+    }
     setenv("PULSE_SERVER", ("unix:" + server).c_str(), 1);
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
     UseSdlAudioForSid();
