@@ -89,6 +89,16 @@ int CloseCallback(void* file) {
     MemoryFileClose(static_cast<MemoryFile*>(file));
     return 0;
 }
+
+// Whether the song plays anything at all: a song of no orders, or of orders that name only
+// patterns the file does not hold (libxmp skips those), ends at once, and every device block
+// would then be an underrun. libxmp's own scan of the song is the last word.
+bool Playable(const xmp_module_info& info, const NoteTable& table) {
+    if (info.mod->len <= 0 || info.num_sequences < 1 || info.seq_data[0].duration <= 0) return false;
+    for (const std::uint8_t pattern : table.orders)
+        if (pattern < table.patterns.size()) return true;
+    return false;
+}
 }  // namespace
 
 void SelectModuleOutput(const ModuleOutput* o) {
@@ -140,7 +150,8 @@ bool ModuleLoad(const unsigned char* data, std::int32_t length) {
 
     xmp_module_info info;
     xmp_get_module_info(context, &info);
-    if (!info.mod || !ReadNoteTable(data, length, &notes) || notes.channels != info.mod->chn) {
+    if (!info.mod || !ReadNoteTable(data, length, &notes) || notes.channels != info.mod->chn ||
+        !Playable(info, notes)) {
         // What libxmp plays and what the analyser reads must be the same channels.
         xmp_release_module(context);
         notes = NoteTable{};

@@ -44,7 +44,8 @@ bool ReadNoteTable(const unsigned char* data, std::int32_t length, NoteTable* ta
         const unsigned rows = Le16(data + at + 5);
         const unsigned packedSize = Le16(data + at + 7);
         NoteTable::Pattern& pattern = table->patterns[p];
-        pattern.rows = (rows >= 1 && rows <= 256) ? static_cast<int>(rows) : 64;
+        // A pattern of 0 rows plays 256 in libxmp, and the table follows what plays.
+        pattern.rows = rows == 0 ? 256 : rows <= 256 ? static_cast<int>(rows) : 64;
         pattern.cells.assign(static_cast<std::size_t>(pattern.rows) * channels, 0);
         if (patternHeader < 9 || patternHeader > size - at) break;
 
