@@ -11,7 +11,9 @@ std::uint32_t Le32(const unsigned char* p) {
 std::uint16_t Cell(unsigned note, unsigned instrument) {
     unsigned n = 0;
     if (note >= 1 && note <= 96) n = note;
-    else if (note == 97) n = kNoteKeyOff;
+    // libxmp keeps notes an octave up in a byte, so 117 and 119 land on its key-off and key-fade
+    // and play as 97 does.
+    else if (note == 97 || note == 117 || note == 119) n = kNoteKeyOff;
     const unsigned i = (instrument >= 1 && instrument <= 128) ? instrument : 0;
     return static_cast<std::uint16_t>(i << 8 | n);
 }
