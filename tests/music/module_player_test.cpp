@@ -117,6 +117,10 @@ TEST_F(ModulePlayer, FailedLoadsPlayNothing) {
     song.orders = {0};
     song.patterns = {};
     const auto noPatterns = BuildFixtureXm(song);
+    // The file ends inside a pattern's cells, which libxmp reads otherwise than the analyser's
+    // table (found by fuzz_module).
+    const auto cutInCells = ReadTestFile("pattern-cells-cut-off.xm");
+    ASSERT_EQ(cutInCells.size(), 353u);
     struct Case {
         const char* what;
         const unsigned char* data;
@@ -135,6 +139,7 @@ TEST_F(ModulePlayer, FailedLoadsPlayNothing) {
         {"song length 0", noOrders.data(), static_cast<std::int32_t>(noOrders.size())},
         {"only missing patterns", missingPatterns.data(), static_cast<std::int32_t>(missingPatterns.size())},
         {"no patterns", noPatterns.data(), static_cast<std::int32_t>(noPatterns.size())},
+        {"cut inside a pattern", cutInCells.data(), static_cast<std::int32_t>(cutInCells.size())},
     };
     for (const Case& c : cases) {
         // A good module first, so the failure also has to drop it.
