@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "display/audio_output.h"
 #include "display/display.h"
@@ -70,7 +69,7 @@ void QuietAudioLibrary(bool quiet) {
 
 // On the opener thread: the one attempt of the run. It is not repeated when it fails, so that
 // tune and module changes cost nothing on a machine without sound.
-void RunOpener() {
+int RunOpener(void*) {
     QuietAudioLibrary(true);
     std::string why;
     SDL_AudioDeviceID id = 0;
@@ -98,6 +97,7 @@ void RunOpener() {
         opener.answered.notify_all();
     }
     if (!id) ReportNoAudioDevice(why.c_str());
+    return 0;
 }
 
 // Closes the device at exit, so that its thread stops before the program's objects go; a hung
@@ -128,7 +128,16 @@ bool ResumeSdlAudio(const SdlAudioClient* client, int* blockFrames) {
     if (opener.state == State::NotAsked) {
         opener.state = State::Opening;
         std::atexit(CloseAtExit);
-        std::thread(RunOpener).detach();  // it may hang in SDL past the program's end
+        // An SDL thread, so that SDL frees what it keeps per thread (its error text) at the end.
+        // Detached: it may hang in SDL past the program's end.
+        SDL_Thread* thread = SDL_CreateThread(RunOpener, "vqm-audio-open", nullptr);
+        if (!thread) {
+            opener.state = State::Failed;
+            lock.unlock();
+            ReportNoAudioDevice(SDL_GetError());
+            return false;
+        }
+        SDL_DetachThread(thread);
     }
     if (opener.state == State::Opening && !opener.late) {
         AwaitAnswer(lock);
