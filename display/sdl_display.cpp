@@ -35,6 +35,8 @@ struct SdlDisplay {
 };
 SdlDisplay sdl;
 bool startInWindow = false;
+const unsigned char* windowIcon = nullptr;  // square RGBA, windowIconSize pixels a side
+int windowIconSize = 0;
 // Pumps left in which to look for the frame a window manager puts around the window: it is
 // known only some time after the window is shown, and the window must fit with it.
 int frameChecksLeft = 0;
@@ -45,6 +47,19 @@ void Fail(char* why, int whySize, const char* what) {
 }
 
 void SdlClose();
+
+// The window manager reads the icon when the window is mapped, so it goes on before the window shows.
+void SetWindowIcon() {
+    if (!windowIcon || windowIconSize <= 0) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, windowIconSize, windowIconSize, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;  // a window without an icon still works
+    for (int y = 0; y < windowIconSize; ++y) {
+        std::memcpy(static_cast<unsigned char*>(icon->pixels) + y * icon->pitch, windowIcon + y * windowIconSize * 4,
+                    static_cast<std::size_t>(windowIconSize) * 4);
+    }
+    SDL_SetWindowIcon(sdl.window, icon);
+    SDL_FreeSurface(icon);
+}
 
 SDL_Texture* CreateFrameTexture(int scale) {
     SDL_Texture* t = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -181,13 +196,15 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         // window manager honours the full-screen state.
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     }
-    sdl.window = SDL_CreateWindow(title, where.x, where.y, where.w, where.h, flags);
+    sdl.window = SDL_CreateWindow(title, where.x, where.y, where.w, where.h, flags | SDL_WINDOW_HIDDEN);
     frameChecksLeft = sdl.windowed ? kFrameChecks : 0;
     if (!sdl.window) {
         Fail(why, whySize, "cannot create the window");
         SdlClose();
         return 0;
     }
+    SetWindowIcon();
+    SDL_ShowWindow(sdl.window);
     // Vsync unless SDL_RENDER_VSYNC=0 in the environment says otherwise; the pacing holds either way.
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!sdl.renderer) {
@@ -366,3 +383,8 @@ const DisplayBackend kSdlBackend = {SdlOpen, SdlPump, SdlShown, SdlWait, SdlPres
 const DisplayBackend& SdlDisplayBackend() { return kSdlBackend; }
 
 void SetSdlStartInWindow(bool on) { startInWindow = on; }
+
+void SetSdlWindowIcon(const unsigned char* rgba, int size) {
+    windowIcon = rgba;
+    windowIconSize = size;
+}

@@ -293,3 +293,30 @@ TEST_F(WindowSmoke, AJourneyThroughTheRealWindowEndsWithExitZero) {
     program_ = -1;
     EXPECT_EQ(status, 0) << "the program's exit status (-1000: still running)";
 }
+
+// The window manager and the task bar take the window's icon from _NET_WM_ICON; the program sets
+// it from its embedded icon before the window is shown.
+TEST_F(WindowSmoke, TheWindowCarriesItsIcon) {
+    if (!Have("xprop")) GTEST_SKIP() << "xprop is missing";
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--window"},
+                     {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
+                      "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
+    ASSERT_GT(program_, 0);
+    const std::string out = "/tmp/vqm-icon-" + std::to_string(getpid()) + ".txt";
+    std::string icon;
+    for (double t = 0; t < 20 && icon.find("Icon (64 x 64)") == std::string::npos; t += 0.25) {
+        Pause(0.25);
+        // The window is found by its title; xprop prints the icon's size and a picture of it.
+        std::system(("DISPLAY=" + display + " xprop -name 'CODED BY HALVERGOST :-)' _NET_WM_ICON >" + out +
+                     " 2>/dev/null")
+                        .c_str());
+        std::ifstream in(out);
+        icon.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::remove(out.c_str());
+    EXPECT_NE(icon.find("_NET_WM_ICON(CARDINAL)"), std::string::npos) << icon.substr(0, 200);
+    EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
+    kill(program_, SIGTERM);
+    EXPECT_EQ(WaitFor(program_, 20), 0) << "SIGTERM ends the program through its shutdown";
+    program_ = -1;
+}
