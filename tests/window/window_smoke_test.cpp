@@ -307,9 +307,9 @@ TEST_F(WindowSmoke, TheWindowCarriesItsIcon) {
     for (double t = 0; t < 20 && icon.find("Icon (64 x 64)") == std::string::npos; t += 0.25) {
         Pause(0.25);
         // The window is found by its title; xprop prints the icon's size and a picture of it.
-        std::system(
-            ("DISPLAY=" + display + " xprop -name 'CODED BY HALVERGOST :-)' _NET_WM_ICON >" + out + " 2>/dev/null")
-                .c_str());
+        std::system(("DISPLAY=" + display + " xprop -name 'CODED BY HALVERGOST :-)' _NET_WM_ICON >" + out +
+                     " 2>/dev/null")
+                        .c_str());
         std::ifstream in(out);
         icon.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
