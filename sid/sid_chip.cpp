@@ -135,6 +135,9 @@ void SidChip::InitSynthesis(std::uint32_t rate) {
     std::memset(static_cast<void*>(envelope), 0, sizeof(envelope));
     std::memset(static_cast<void*>(&filter), 0, sizeof(filter));
     for (SidVoice& v : voice) v.noiseRegister = kSidNoiseReset;
+    // Every voice starts released and silent: an attack at reset would sound the moment a tune
+    // set the volume, before it ever gated a note.
+    for (SidEnvelope& e : envelope) e.phase = kSidRelease;
 }
 
 void SidChip::WriteSidRegister(std::uint16_t address, std::uint8_t value) {

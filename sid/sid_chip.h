@@ -232,6 +232,10 @@ struct SidEnvelope {
             }
             break;
         case kSidDecay:
+            if (level <= sustainLevel) {
+                phase = kSidSustain;  // the sustain register was raised above the level: it holds
+                break;
+            }
             level -= decayStep;
             if (level <= sustainLevel) {
                 level = sustainLevel;
@@ -239,7 +243,9 @@ struct SidEnvelope {
             }
             break;
         case kSidSustain:
-            if (level != sustainLevel) phase = kSidDecay;  // the sustain register changed
+            // A lower sustain register decays on to it; a higher one holds the level, as the chip
+            // does, instead of jumping the note back up.
+            if (level > sustainLevel) phase = kSidDecay;
             break;
         default:
             level -= releaseStep;
