@@ -1,4 +1,4 @@
-// The voices' aliasing: a lone sawtooth or pulse swept over the notes must keep the energy that
+// The voices' aliasing: a lone sawtooth, pulse or triangle swept over the notes must keep the energy that
 // lies off its harmonics (what folded back from above Nyquist) far below the harmonics themselves.
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ std::vector<std::int16_t> SustainedNote(std::uint8_t waveform, std::uint16_t pul
 }
 }  // namespace
 
-TEST(SidBandLimit, SawtoothAndPulseSweepsStayFortyDecibelsClean) {
+TEST(SidBandLimit, LoneWaveformSweepsStayFortyDecibelsClean) {
     struct Case {
         const char* what;
         std::uint8_t waveform;
@@ -93,6 +93,7 @@ TEST(SidBandLimit, SawtoothAndPulseSweepsStayFortyDecibelsClean) {
         {"sawtooth", kSidSawtooth, 0x800},
         {"square", kSidPulse, 0x800},
         {"pulse of 1/8", kSidPulse, 0x200},
+        {"triangle", kSidTriangle, 0x800},
     };
     for (const Case& k : cases) {
         double worst = -1000;
