@@ -107,6 +107,7 @@ struct SidVoice {
     std::uint32_t noisePosition;
     std::uint32_t noiseRegister;
     std::uint8_t noiseOutput;
+    bool pulseHigh;                           // the pulse's level at the last sample
     std::uint32_t tick;                       // samples made, for the two rings below
     std::int32_t delayed[kSidResidualDelay];  // waveform values not heard yet
     std::int32_t pending[kSidResidualTaps];   // residuals still to come, by the sample they fall on
@@ -132,11 +133,16 @@ struct SidVoice {
         const std::uint8_t selected = waveform & (kSidTriangle | kSidSawtooth | kSidPulse | kSidNoise);
         // Test and hard sync move the counter by jumps that are no edge of the waveform's own.
         const bool freeRunning = !(waveform & (kSidTest | kSidSync)) && phaseStep != 0;
+        const std::uint8_t before = shape;
         if (selected == kSidSawtooth && freeRunning) shape = kShapeSawtooth;
         else if (selected == kSidPulse && freeRunning) shape = kShapePulse;
         else if (selected == kSidTriangle && freeRunning && !(waveform & kSidRing)) shape = kShapeTriangle;
         else if (selected == kSidTriangle) shape = kShapeRingTriangle;
         else shape = kShapeNaive;
+        // A pulse that starts here starts at the level of its first sample: the change of waveform
+        // is a jump of its own, which stays naive.
+        if (shape == kShapePulse && before != kShapePulse)
+            pulseHigh = ((counter + phaseStep) & kSidCounterMask) <= pulseLevel;
     }
 
     // One sample; returns the waveform value at 16 bits, 0..65535 and a little beyond where a
@@ -165,15 +171,7 @@ struct SidVoice {
             value = static_cast<std::int32_t>(counter >> 12);
             if (counter < phaseStep) AddEdge(counter, -65536);  // it falls where the counter wraps
             break;
-        case kShapePulse: {
-            constexpr std::int32_t kHigh = 0xFF00;
-            value = counter <= pulseLevel ? kHigh : 0;
-            // It rises where the counter wraps and falls between the pulse level and the next count.
-            if (counter < phaseStep) AddEdge(counter, kHigh);
-            const std::uint32_t sinceFall = (counter - pulseLevel - 1) & kSidCounterMask;
-            if (sinceFall < phaseStep) AddEdge(sinceFall, -kHigh);
-            break;
-        }
+        case kShapePulse: value = Pulse(); break;
         case kShapeTriangle:
             value = static_cast<std::int32_t>(((counter >> 11) & 0xFFFF) ^ ((counter >> 27) ? 0xFFFF : 0));
             // It turns down at half the cycle and up where the counter wraps.
@@ -198,6 +196,33 @@ struct SidVoice {
     }
 
 private:
+    static constexpr std::int32_t kPulseHigh = 0xFF00;
+
+    // The pulse rises where the counter wraps and falls between the pulse level and the next
+    // count. Each edge since the last sample that changes the level, the earlier first, is drawn
+    // band-limited; so is a jump where a new pulse width put the counter on its other side.
+    std::int32_t Pulse() {
+        const bool high = counter <= pulseLevel;
+        const std::uint32_t sinceRise = counter, sinceFall = (counter - pulseLevel - 1) & kSidCounterMask;
+        const bool rose = sinceRise < phaseStep, fell = sinceFall < phaseStep;
+        bool level = pulseHigh;
+        auto edge = [this, &level](std::uint32_t since, bool up) {
+            if (up == level) return;
+            AddEdge(since, up ? kPulseHigh : -kPulseHigh);
+            level = up;
+        };
+        if (rose && fell && sinceRise > sinceFall) {
+            edge(sinceRise, true);
+            edge(sinceFall, false);
+        } else {
+            if (fell) edge(sinceFall, false);
+            if (rose) edge(sinceRise, true);
+        }
+        if (level != high) AddEdge(0, high ? kPulseHigh : -kPulseHigh);
+        pulseHigh = high;
+        return high ? kPulseHigh : 0;
+    }
+
     // An edge of height jump (16-bit units) that lies since counter units before this sample.
     void AddEdge(std::uint32_t since, std::int32_t jump) {
         const std::uint32_t phase = static_cast<std::uint32_t>((since * stepReciprocal) >> 36);
