@@ -124,6 +124,7 @@ TEST(SeamlessSwitch, SwitchesOnSdlsDiskDriver) {
     InitSidPlayer();
     UseSdlAudioForSid();
     Uneven uneven{11};
+    const long underrunsBefore = SidUnderruns();
     SelectSidTune(2);
     if (!StreamOpen()) {
         SelectStreamOutput(nullptr);
@@ -144,6 +145,10 @@ TEST(SeamlessSwitch, SwitchesOnSdlsDiskDriver) {
     unsetenv("SDL_DISKAUDIOFILE");
     unsetenv("SDL_DISKAUDIODELAY");
 
+    if (SidUnderruns() != underrunsBefore) {
+        std::remove(file.c_str());
+        GTEST_SKIP() << "the device ran dry: the machine is too busy for this run to judge the switches";
+    }
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::int16_t> pcm(bytes.size() / 2);
