@@ -259,7 +259,7 @@ TEST_F(WindowSmoke, AHungSoundServerDelaysNothingAndSigtermEndsTheProgram) {
     ASSERT_FALSE(server.empty()) << "no socket for the silent sound server";
     const std::vector<std::uint32_t> black(kFramePixels, 0);
     const Box screen{0, 0, 799, 599};
-    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere"},
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--fresh"},
                      {"DISPLAY=" + display, "SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + server,
                       SanitizerPreload(), "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
     ASSERT_GT(program_, 0);
