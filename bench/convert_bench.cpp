@@ -52,4 +52,4 @@ static void BM_ConvertScaled_Copy32(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * sizeof(std::uint32_t) * kFramePixels);
 }
-BENCHMARK(BM_ConvertScaled_Copy32)->Arg(2)->Arg(4);
+BENCHMARK(BM_ConvertScaled_Copy32)->Arg(2)->Arg(3)->Arg(4);

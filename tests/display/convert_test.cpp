@@ -95,7 +95,7 @@ TEST(ConvertScaled, EachPixelBecomesAWholeBlockOfItsConvertedValue) {
     std::mt19937 rng(7);
     for (auto& p : frame) p = rng() & 0xFFFFFF;
     for (const Case& c : kCases) {
-        for (int scale : {1, 2, 3}) {
+        for (int scale : {1, 2, 3, 4, 5, 8}) {
             SCOPED_TRACE(testing::Message() << c.name << " ×" << scale);
             const int pitch = w * scale * c.bytesPerPixel + 5;  // padded rows stay untouched
             std::vector<std::uint8_t> surface(static_cast<std::size_t>(pitch) * h * scale, 0xEE);
