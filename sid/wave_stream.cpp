@@ -48,24 +48,36 @@ void FillBuffer(StreamBuffer& buffer) {
 // the refills of the buffers that finished before it, so that a tune always ends after the same
 // frames: the output stage carries its last state into the next tune, and a run in virtual time
 // then sounds the same every time.
+void RefillNext(std::unique_lock<std::mutex>& lock) {
+    StreamBuffer* buffer = stream.jobs[0];
+    stream.jobs[0] = stream.jobs[1];
+    --stream.jobCount;
+    lock.unlock();
+    FillBuffer(*buffer);  // not queued: nothing else reads it meanwhile
+    lock.lock();
+    refills.fetch_add(1);
+    if (!stream.open) return;  // stopped meanwhile: the buffer is not played
+    stream.queue[stream.queued++] = buffer;
+    --stream.outForRefill;
+    stream.refilled.notify_all();
+}
+
 void RunWorker() {
     std::unique_lock<std::mutex> lock(stream.mutex);
     for (;;) {
         stream.jobReady.wait(lock, [] { return stream.exit || stream.jobCount > 0; });
         if (stream.jobCount == 0) return;  // stopped, nothing left to refill
-        StreamBuffer* buffer = stream.jobs[0];
-        stream.jobs[0] = stream.jobs[1];
-        --stream.jobCount;
-        lock.unlock();
-        FillBuffer(*buffer);  // not queued: nothing else reads it meanwhile
-        lock.lock();
-        refills.fetch_add(1);
-        if (!stream.open) continue;  // stopped meanwhile: the buffer is not played
-        stream.queue[stream.queued++] = buffer;
-        --stream.outForRefill;
-        stream.refilled.notify_all();
+        RefillNext(lock);
     }
 }
+
+#ifdef __EMSCRIPTEN__
+// The page has no threads. Its device's callback runs on the main thread between frames, so
+// the buffer it finishes is refilled there and then, before anything else can stop the stream.
+constexpr bool kRefillInPull = true;
+#else
+constexpr bool kRefillInPull = false;
+#endif
 
 void StopAtExit() { StopStream(); }
 }  // namespace
@@ -92,7 +104,7 @@ bool OpenAndQueueStream(FrameSource source) {
         std::atexit(StopAtExit);
         exitHandlerInstalled = true;
     }
-    stream.worker = std::thread(RunWorker);
+    if (!kRefillInPull) stream.worker = std::thread(RunWorker);
 
     FillBuffer(stream.a);
     FillBuffer(stream.b);
@@ -166,6 +178,7 @@ int PullStreamSamples(std::int16_t* out, int n, bool waitForRefill) {
             stream.jobs[stream.jobCount++] = buffer;
             ++stream.outForRefill;
             stream.jobReady.notify_one();
+            if (kRefillInPull) RefillNext(lock);
         }
     }
     lock.unlock();

@@ -1,0 +1,92 @@
+// THE VARNHOLTQUILLMERE in a web page: the program on the SDL2 backends under emscripten. The
+// program's loops block as on the desktop; every sleep gives the browser its turn (ASYNCIFY).
+// Browsers start sound only after a gesture, so the page opens on a black screen that asks for
+// one, and after the magazine it offers to read again instead of leaving a dead page.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "app/program.h"
+#include "bench/magazine_setup.h"
+#include "display/display.h"
+#include "display/frame.h"
+#include "display/input.h"
+#include "display/runtime.h"
+#include "display/sdl_display.h"
+#include "magazine/magazine.h"
+#include "magazine/page.h"
+#include "music/module_player.h"
+#include "music/sdl_output.h"
+#include "sid/sdl_output.h"
+#include "sid/sid_player.h"
+
+namespace {
+// Gestures the shell page counted since the last call. One counts when its key or button is
+// released after a press it saw, so that nothing is held when the program starts.
+EM_JS(int, TakeGestures, (), {
+    const n = Module.vqmGestures | 0;
+    Module.vqmGestures = 0;
+    return n;
+});
+// From now on only a press and its release count.
+EM_JS(void, ForgetGestures, (), {
+    Module.vqmGestures = 0;
+    Module.vqmPressed = false;
+});
+
+EM_JS(int, BenchRequested, (), { return new URLSearchParams(location.search).has("bench") ? 1 : 0; });
+
+constexpr int kGlyphWidth = 9;
+
+// One line in the magazine's font in the middle of a black screen, until a gesture.
+void ShowUntilGesture(std::string_view line) {
+    DisplayAllowClose(0);
+    DisplaySetup(0, "", 1, 0);
+    if (DisplayOpen("THE VARNHOLTQUILLMERE", kFrameWidth, kFrameHeight) == 0) return;
+    const int x = (kFrameWidth - kGlyphWidth * static_cast<int>(line.size())) / 2;
+    ForgetGestures();  // only a gesture made on this screen counts
+    while (TakeGestures() == 0) {
+        ClearFrameBuffer();
+        DrawText(line, x, 294, 0, kFrameWidth - 1, 0, kFrameHeight - 1, 1, 1);
+        DisplayUpdate(frameBuffer);
+    }
+    DisplayClose();
+    ResetInput();  // the release that ended the gesture has not been pumped
+}
+
+// BM_MagazineFrame's measure in the page, for holding it against the native benchmark.
+void BenchMagazineFrame() {
+    PrepareMagazine();
+    constexpr int kFrames = 600;
+    for (int i = 0; i < 60; ++i) RunMagazineFrame();  // warm up
+    const double t0 = emscripten_get_now();
+    for (int i = 0; i < kFrames; ++i) RunMagazineFrame();
+    const double ms = (emscripten_get_now() - t0) / kFrames;
+    EndMagazine();
+    std::printf("vqm: BM_MagazineFrame in the page: %.3f ms per frame over %d frames\n", ms, kFrames);
+}
+}  // namespace
+
+// The shell page calls this every few seconds: the audio health for the console.
+extern "C" EMSCRIPTEN_KEEPALIVE void VqmReportAudio() {
+    std::printf("vqm: audio late blocks: module %ld, SID %ld\n", ModuleUnderruns(), SidUnderruns());
+}
+
+int main() {
+    if (BenchRequested()) {
+        BenchMagazineFrame();
+        return 0;
+    }
+    SetSdlStartInWindow(true);
+    UseSdlAudioForSid();
+    UseSdlAudioForModules();
+    BuildStartUpState();  // the font and its colours for the screens around the program
+    std::string_view line = "click or press a key";
+    for (;;) {
+        SelectDisplayBackend(&SdlDisplayBackend());  // also forgets the last run's close request
+        ShowUntilGesture(line);
+        RunProgram();
+        line = "click or press a key to read again";
+    }
+}
