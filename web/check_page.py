@@ -1,0 +1,218 @@
+#!/usr/bin/python3
+"""Plays the page in headless Chromium and holds it against the desktop program.
+
+check_page.py PAGE_DIR SESSION OUT_DIR: serves PAGE_DIR on 127.0.0.1 with python3 -m http.server,
+opens it in headless Chromium (800 x 600, so canvas pixels are frame pixels), clicks, and saves
+start.png, intro.png, (after Escape) magazine.png, (after F2 and Page Down) carbon.png and (after
+the Quit button) again.png in OUT_DIR. SESSION is the desktop's vqm-session: it plays the same
+steps, and the magazine's text area must match its frames pixel for pixel but for the rainbow
+rules, whose colours follow the clock; the intro, whose timing differs, is checked by its
+landmarks. The console must show the audio running and no error. Exits 0 when all holds, 1 with
+the reasons otherwise.
+"""
+import base64
+import io
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+import websocket  # Debian's python3-websocket
+from PIL import Image
+
+W, H = 800, 600
+# The page's text area, inside the frame: the chapter's lines and rules on the skin.
+TEXT_AREA = (20, 193, 770, 569)
+# Where the intro's title lettering and its scroller sit, rows of the frame.
+INTRO_BANDS = [(0, 200), (200, 400), (400, 600)]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(url, seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            return urllib.request.urlopen(url, timeout=2).read()
+        except OSError:
+            time.sleep(0.2)
+    raise RuntimeError("no answer from " + url)
+
+
+class Page:
+    """One tab over the DevTools protocol: commands, and the console as it comes."""
+
+    def __init__(self, ws_url):
+        self.ws = websocket.create_connection(ws_url, timeout=30)
+        self.next_id = 0
+        self.console = []
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            msg = json.loads(self.ws.recv())
+            if msg.get("id") == self.next_id:
+                if "error" in msg:
+                    raise RuntimeError(f"{method}: {msg['error']}")
+                return msg.get("result", {})
+            self.note(msg)
+
+    def note(self, msg):
+        method = msg.get("method")
+        if method == "Runtime.consoleAPICalled":
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in msg["params"]["args"])
+            self.console.append((msg["params"]["type"], text))
+        elif method == "Runtime.exceptionThrown":
+            self.console.append(("error", msg["params"]["exceptionDetails"].get("text", "exception")))
+
+    def idle(self, seconds):
+        """Lets the page run, collecting its console."""
+        end = time.time() + seconds
+        while time.time() < end:
+            self.ws.settimeout(max(0.05, end - time.time()))
+            try:
+                self.note(json.loads(self.ws.recv()))
+            except websocket.WebSocketTimeoutException:
+                pass
+        self.ws.settimeout(30)
+
+    def screenshot(self, path):
+        data = self.call("Page.captureScreenshot", format="png", clip={"x": 0, "y": 0, "width": W, "height": H,
+                                                                       "scale": 1})["data"]
+        image = Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
+        image.save(path)
+        return image
+
+    def click(self, x, y):
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)  # as a hand would, first
+        self.idle(0.1)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+            self.idle(0.05)
+
+    def key(self, name, code):
+        for kind in ("rawKeyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", type=kind, key=name, code=name, windowsVirtualKeyCode=code,
+                      nativeVirtualKeyCode=code)
+            self.idle(0.05)
+
+
+def desktop_frames(session, out_dir):
+    """The desktop's frames for the same steps: a click ends the intro, then the magazine."""
+    script = os.path.join(out_dir, "desktop.txt")
+    with open(script, "w") as f:
+        f.write("4 save intro\n5 click\n9 save magazine\n10 key tap F2\n11 key tap PageDown\n14 save carbon\n"
+                "15 end\n")
+    subprocess.run([session, "--script", script, "--out", out_dir], check=True, stdout=subprocess.DEVNULL)
+    return {n: Image.open(os.path.join(out_dir, n + ".png")).convert("RGB") for n in ("intro", "magazine", "carbon")}
+
+
+def rainbow_row(image, y, box):
+    """A row of a rainbow rule: hundreds of colours across the text area."""
+    return len(set(image.crop((box[0], y, box[2], y + 1)).getdata())) > 100
+
+
+def text_mismatch(a, b, box):
+    """Pixels of the text area that differ, outside rows where both frames show a rainbow rule."""
+    wrong = 0
+    for y in range(box[1], box[3]):
+        ra, rb = a.crop((box[0], y, box[2], y + 1)).tobytes(), b.crop((box[0], y, box[2], y + 1)).tobytes()
+        if ra == rb or (rainbow_row(a, y, box) and rainbow_row(b, y, box)):
+            continue
+        wrong += sum(1 for i in range(0, len(ra), 3) if ra[i:i + 3] != rb[i:i + 3])
+    return wrong
+
+
+def one_line_on_black(image):
+    return 0 < band_ink(image, 290, 310) < 0.2 and band_ink(image, 0, 290) == 0 and band_ink(image, 310, H) == 0
+
+
+def band_ink(image, top, bottom):
+    """The share of pixels in rows top..bottom - 1 that are not black."""
+    px = image.crop((0, top, W, bottom)).tobytes()
+    return sum(1 for i in range(0, len(px), 3) if px[i:i + 3] != b"\0\0\0") / (W * (bottom - top))
+
+
+def main():
+    page_dir, session, out_dir = sys.argv[1:4]
+    os.makedirs(out_dir, exist_ok=True)
+    desktop = desktop_frames(session, tempfile.mkdtemp(prefix="vqm-desktop-"))
+    http_port, debug_port = free_port(), free_port()
+    server = subprocess.Popen([sys.executable, "-m", "http.server", str(http_port), "--bind", "127.0.0.1",
+                               "--directory", page_dir], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    profile = tempfile.mkdtemp(prefix="vqm-chromium-")
+    browser = subprocess.Popen(["chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                                f"--user-data-dir={profile}", f"--remote-debugging-port={debug_port}",
+                                f"--window-size={W},{H}", "--hide-scrollbars", "about:blank"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    failures = []
+    try:
+        wait_for(f"http://127.0.0.1:{http_port}/index.html", 20)
+        targets = json.loads(wait_for(f"http://127.0.0.1:{debug_port}/json/list", 30))
+        tab = next(t for t in targets if t["type"] == "page")
+        page = Page(tab["webSocketDebuggerUrl"])
+        page.call("Runtime.enable")
+        page.call("Page.enable")
+        page.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=1, mobile=False)
+        page.call("Page.navigate", url=f"http://127.0.0.1:{http_port}/index.html")
+        page.idle(3)
+        start = page.screenshot(os.path.join(out_dir, "start.png"))
+        page.click(400, 300)
+        page.idle(4)
+        intro = page.screenshot(os.path.join(out_dir, "intro.png"))
+        page.key("Escape", 27)
+        page.idle(4)
+        magazine = page.screenshot(os.path.join(out_dir, "magazine.png"))
+        page.key("F2", 113)
+        page.idle(1)
+        page.key("PageDown", 34)
+        page.idle(3)
+        carbon = page.screenshot(os.path.join(out_dir, "carbon.png"))
+        page.call("Runtime.evaluate", expression="Module._VqmReportAudio()")
+        page.click(62, 57)  # Quit
+        page.idle(2)
+        again = page.screenshot(os.path.join(out_dir, "again.png"))
+
+        if not one_line_on_black(start):
+            failures.append("the start screen is not one line on black")
+        if not one_line_on_black(again) or band_ink(again, 290, 310) <= band_ink(start, 290, 310):
+            failures.append("quit does not lead to the longer line of the read-again screen")
+        for top, bottom in INTRO_BANDS:
+            got, want = band_ink(intro, top, bottom), band_ink(desktop["intro"], top, bottom)
+            if abs(got - want) > 0.25:
+                failures.append(f"intro rows {top}..{bottom}: {got:.0%} lit, the desktop's {want:.0%}")
+        for name, image in (("magazine", magazine), ("carbon", carbon)):
+            wrong = text_mismatch(image, desktop[name], TEXT_AREA)
+            if wrong:
+                failures.append(f"{name}: {wrong} pixels of the text area differ from the desktop's frame")
+        log = page.console
+    finally:
+        browser.terminate()
+        server.terminate()
+        browser.wait()
+        server.wait()
+    with open(os.path.join(out_dir, "console.txt"), "w") as f:
+        f.writelines(f"{kind}: {text}\n" for kind, text in log)
+    if not any(text == "vqm: audio running" for _, text in log):
+        failures.append("the console never shows the audio running")
+    errors = [text for kind, text in log if kind in ("error", "assert")]
+    if errors:
+        failures.append("console errors: " + "; ".join(errors[:5]))
+    late = [text for _, text in log if text.startswith("vqm: audio late blocks")]
+    print(late[-1] if late else "no audio report")
+    for f in failures:
+        print("check_page: " + f, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
