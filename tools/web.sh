@@ -3,10 +3,15 @@
 # libxmp come from Debian's source packages and are built once into build/web-deps/prefix; the
 # build's own tools (vqm_embed, vqm_textc) run from a native build in build/web-host.
 # Nothing is fetched but Debian's packages; a second run only rebuilds what changed.
+# `tools/web.sh check` then plays the page in headless Chromium against the desktop's frames
+# (web/check_page.py; VQM_WEB_SECONDS of music, 60 by default) and keeps what it saw in build/web-check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+check=0
+[ "${1:-}" = check ] && check=1
 VQM_EXTRA_PACKAGES="emscripten dpkg-dev ${VQM_EXTRA_PACKAGES:-}"
+[ $check = 1 ] && VQM_EXTRA_PACKAGES="$VQM_EXTRA_PACKAGES chromium python3-websocket python3-pil"
 . tools/deps.sh
 # emcc's JavaScript modules are Debian's; the node on PATH may come from elsewhere.
 export NODE_PATH=/usr/share/nodejs
@@ -79,3 +84,9 @@ echo "web.sh: the page"
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$jobs"
 ls -l build/web/index.html
+[ $check = 1 ] || exit 0
+
+echo "web.sh: the page in headless Chromium"
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$jobs" --target vqm-session vqm_bench >/dev/null
+/usr/bin/python3 web/check_page.py build/web build/release build/web-check "${VQM_WEB_SECONDS:-60}"

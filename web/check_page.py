@@ -1,18 +1,22 @@
 #!/usr/bin/python3
 """Plays the page in headless Chromium and holds it against the desktop program.
 
-check_page.py PAGE_DIR SESSION OUT_DIR: serves PAGE_DIR on 127.0.0.1 with python3 -m http.server,
+check_page.py PAGE_DIR RELEASE_DIR OUT_DIR [SECONDS]: serves PAGE_DIR on 127.0.0.1 with python3 -m http.server,
 opens it in headless Chromium (800 x 600, so canvas pixels are frame pixels), clicks, and saves
 start.png, intro.png, (after Escape) magazine.png, (after F2 and Page Down) carbon.png and (after
-the Quit button) again.png in OUT_DIR. SESSION is the desktop's vqm-session: it plays the same
+the Quit button) again.png in OUT_DIR. RELEASE_DIR holds the desktop's vqm-session, which plays the same
 steps, and the magazine's text area must match its frames pixel for pixel but for the rainbow
 rules, whose colours follow the clock; the intro, whose timing differs, is checked by its
-landmarks. The console must show the audio running and no error. Exits 0 when all holds, 1 with
+landmarks. The console must show the audio running and no error. Before Quit the magazine plays
+its music for SECONDS (60) while the audio device's callbacks are counted; the player's own count
+of blocks that came late (asked for after the sound before them had run out) must not grow. Last, BM_MagazineFrame runs in the page (index.html?bench) and
+may cost at most twice the native one (RELEASE_DIR/vqm_bench). Exits 0 when all holds, 1 with
 the reasons otherwise.
 """
 import base64
 import io
 import json
+import re
 import os
 import socket
 import subprocess
@@ -106,6 +110,37 @@ class Page:
             self.idle(0.05)
 
 
+# Counts the audio device's callbacks from now on.
+COUNT_CALLBACKS = """(function () {
+  const node = Module.SDL2.audio.scriptProcessorNode, fill = node.onaudioprocess;
+  window.vqmBlocks = 0;
+  node.onaudioprocess = function (e) {
+    window.vqmBlocks++;
+    return fill.call(this, e);
+  };
+})()"""
+
+
+def late_blocks(page):
+    """The players' counts of late blocks, module and SID, as the page reports them."""
+    evaluate(page, "Module._VqmReportAudio()")
+    page.idle(0.2)
+    reports = [re.search(r"late blocks: module (\d+), SID (\d+)", t) for _, t in page.console]
+    last = [m for m in reports if m][-1]
+    return int(last.group(1)), int(last.group(2))
+
+
+def native_frame_ms(bench):
+    out = subprocess.run([bench, "--benchmark_filter=BM_MagazineFrame$", "--benchmark_format=json"], check=True,
+                         capture_output=True, text=True).stdout
+    row = json.loads(out)["benchmarks"][0]
+    return row["cpu_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[row["time_unit"]]
+
+
+def evaluate(page, expression):
+    return page.call("Runtime.evaluate", expression=expression, returnByValue=True)["result"].get("value")
+
+
 def desktop_frames(session, out_dir):
     """The desktop's frames for the same steps: a click ends the intro, then the magazine."""
     script = os.path.join(out_dir, "desktop.txt")
@@ -143,9 +178,10 @@ def band_ink(image, top, bottom):
 
 
 def main():
-    page_dir, session, out_dir = sys.argv[1:4]
+    page_dir, release_dir, out_dir = sys.argv[1:4]
+    seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 60
     os.makedirs(out_dir, exist_ok=True)
-    desktop = desktop_frames(session, tempfile.mkdtemp(prefix="vqm-desktop-"))
+    desktop = desktop_frames(os.path.join(release_dir, "vqm-session"), tempfile.mkdtemp(prefix="vqm-desktop-"))
     http_port, debug_port = free_port(), free_port()
     server = subprocess.Popen([sys.executable, "-m", "http.server", str(http_port), "--bind", "127.0.0.1",
                                "--directory", page_dir], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -177,7 +213,14 @@ def main():
         page.key("PageDown", 34)
         page.idle(3)
         carbon = page.screenshot(os.path.join(out_dir, "carbon.png"))
-        page.call("Runtime.evaluate", expression="Module._VqmReportAudio()")
+        before = late_blocks(page)
+        evaluate(page, COUNT_CALLBACKS)
+        page.idle(seconds)
+        blocks = evaluate(page, "window.vqmBlocks")
+        late = late_blocks(page)[0] - before[0]
+        print(f"{seconds:g} s of music: {blocks} audio callbacks, {late} late")
+        if not blocks or late:
+            failures.append(f"{late} of {blocks} audio callbacks came late")
         page.click(62, 57)  # Quit
         page.idle(2)
         again = page.screenshot(os.path.join(out_dir, "again.png"))
@@ -195,6 +238,23 @@ def main():
             if wrong:
                 failures.append(f"{name}: {wrong} pixels of the text area differ from the desktop's frame")
         log = page.console
+
+        page.call("Page.navigate", url=f"http://127.0.0.1:{http_port}/index.html?bench")
+        found = None
+        for _ in range(120):
+            page.idle(0.5)
+            found = next((m for m in (re.search(r"BM_MagazineFrame in the page: ([0-9.]+) ms", t)
+                                      for _, t in page.console) if m), None)
+            if found:
+                break
+        native = native_frame_ms(os.path.join(release_dir, "vqm_bench"))
+        if found:
+            web = float(found.group(1))
+            print(f"BM_MagazineFrame: page {web:.3f} ms, native {native:.3f} ms, ratio {web / native:.2f} (limit 2)")
+            if web > 2 * native:
+                failures.append("the magazine frame costs more than twice the native one in the page")
+        else:
+            failures.append("the page's benchmark gave no result")
     finally:
         browser.terminate()
         server.terminate()
