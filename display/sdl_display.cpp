@@ -161,7 +161,10 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         return 0;
     }
     if (NoRealDisplay()) {
-        std::snprintf(why, static_cast<std::size_t>(whySize), "no display (only SDL's '%s' video driver is available)",
+        // Name the display that was tried: a wrong or stale DISPLAY is the usual cause.
+        const char* x11 = std::getenv("DISPLAY");
+        std::snprintf(why, static_cast<std::size_t>(whySize),
+                      "no display at DISPLAY=%s (only SDL's '%s' video driver is available)", x11 ? x11 : "(not set)",
                       SDL_GetCurrentVideoDriver());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;

@@ -1,5 +1,7 @@
 #include "sid/sid_machine.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -56,7 +58,8 @@ void SidMachine::Reset(std::uint32_t rate) {
     loadAddress = initAddress = playAddress = 0;
 }
 
-std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size) {
+std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size, long* initInstructions) {
+    if (initInstructions) *initInstructions = 0;
     std::memset(m.memory, 0, sizeof(m.memory));
     m.loadAddress = m.initAddress = m.playAddress = 0;
     if (!image || size < kPsidHeaderBytes) return 0;  // not even a header: nothing to load or run
@@ -84,20 +87,23 @@ std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t siz
 
     if (m.playAddress == 0) {
         // Init installs the play routine as the interrupt vector.
-        m.cpu.RunRoutine(m.initAddress, 0);
+        const long ran = m.cpu.RunRoutine(m.initAddress, 0);
+        if (initInstructions) *initInstructions = ran;
         m.playAddress = static_cast<std::uint16_t>(m.memory[0x0314] | m.memory[0x0315] << 8);
     }
     return m.loadAddress;
 }
 
-void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song) {
+long PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song) {
     m.Reset(kAudioRate);
-    LoadPsid(m, image, size);
-    m.cpu.RunRoutine(m.initAddress, song);
+    long installing = 0;
+    LoadPsid(m, image, size, &installing);
+    return std::max(installing, m.cpu.RunRoutine(m.initAddress, song));
 }
 
-void RenderFrame(SidMachine& m, std::int16_t* buffer, int n) {
-    m.cpu.RunRoutine(m.playAddress, 0, kMaxPlayInstructions);
+long RenderFrame(SidMachine& m, std::int16_t* buffer, int n) {
+    const long ran = m.cpu.RunRoutine(m.playAddress, 0, kMaxPlayInstructions);
     m.chip.RenderSamples(buffer, n, m.memory);
     CoupleOutput(m, buffer, n);
+    return ran;
 }

@@ -28,12 +28,14 @@ struct SidMachine {
 };
 
 // Loads a PSID image into the machine's memory and returns the load address. Images too short
-// for their header or data offset load nothing; data is cut at 0xFFFF.
-std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size);
+// for their header or data offset load nothing; data is cut at 0xFFFF. A play address of 0 runs
+// init once to install the vector; `initInstructions`, when given, receives that run's length.
+std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size, long* initInstructions = nullptr);
 
 // A tune start up to its sound: reset the machine, load the image, run init with the song index.
-void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song);
+// Returns the instructions of the longest init run.
+long PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song);
 
 // One 50 Hz tick: the play routine (cut off after kMaxPlayInstructions), then n samples through
-// the output stage.
-void RenderFrame(SidMachine& m, std::int16_t* buffer, int n);
+// the output stage. Returns the play call's instructions.
+long RenderFrame(SidMachine& m, std::int16_t* buffer, int n);

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include "display/frame.h"
 #include "magazine/magazine.h"
 #include "magazine/skins.h"
+#include "tests/common/silent_sound_server.h"
 
 extern char** environ;
 
@@ -226,7 +228,7 @@ TEST_F(WindowSmoke, AJourneyThroughTheRealWindowEndsWithExitZero) {
     EXPECT_LT(SameShare(chart, editorial, kTextArea), 0.9) << "the monthly chart did not open";
     Pause(3);  // past the wipe
     const auto chartShown = Screenshot();
-    Click(716, 99);  // Rules
+    Click(716, 75);  // Rules
     const auto rules = ScreenWhen(changed(chartShown), 20);
     EXPECT_LT(SameShare(rules, chartShown, kTextArea), 0.9) << "the rules did not open";
     Pause(3);
@@ -241,4 +243,53 @@ TEST_F(WindowSmoke, AJourneyThroughTheRealWindowEndsWithExitZero) {
     const int status = WaitFor(program_, 20);
     program_ = -1;
     EXPECT_EQ(status, 0) << "the program's exit status (-1000: still running)";
+}
+
+// The colour bands before the intro: every row one colour.
+bool OnlyBands(const std::vector<std::uint32_t>& s) {
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 1; x < kFrameWidth; ++x)
+            if (s[y * kFrameWidth + x] != s[y * kFrameWidth]) return false;
+    return true;
+}
+
+TEST_F(WindowSmoke, AHungSoundServerDelaysNothingAndSigtermEndsTheProgram) {
+    const std::string server = StartSilentSoundServer();
+    ASSERT_FALSE(server.empty()) << "no socket for the silent sound server";
+    const std::vector<std::uint32_t> black(kFramePixels, 0);
+    const Box screen{0, 0, 799, 599};
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere"},
+                     {"DISPLAY=" + display, "SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + server,
+                      SanitizerPreload(), "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
+    ASSERT_GT(program_, 0);
+    using Clock = std::chrono::steady_clock;
+    const auto bands = ScreenWhen([&](const auto& s) { return SameShare(s, black, screen) < 0.9; }, 20);
+    ASSERT_TRUE(!bands.empty() && SameShare(bands, black, screen) < 0.9) << "the window never showed";
+    const auto bandsSeen = Clock::now();
+    // The bands run 1.65 s; the intro's first tune may wait a second for the device, no longer.
+    const auto intro = ScreenWhen([](const auto& s) { return !OnlyBands(s); }, 20);
+    const double introAfter = std::chrono::duration<double>(Clock::now() - bandsSeen).count();
+    ASSERT_FALSE(OnlyBands(intro)) << "the intro never showed";
+    EXPECT_LT(introAfter, 1.65 + 2) << "seconds from the bands to the intro";
+
+    Pause(1);
+    Click(400, 300);  // on to the magazine, which starts its module
+    Pause(2);
+    for (int x : {101, 693, 757, 37}) Click(x, 142);  // Music 2, 3, 4, 1
+
+    kill(program_, SIGTERM);
+    const int status = WaitFor(program_, 1);
+    program_ = -1;
+    EXPECT_EQ(status, 0) << "the exit status within a second of SIGTERM (-1000: still running)";
+}
+
+TEST(NoDisplay, TheMessageNamesTheDisplayTried) {
+    const std::string command = "DISPLAY=:97 " VQM_BINARY_DIR "/varnholtquillmere --window 2>&1 >/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+    EXPECT_NE(pclose(out), 0);
+    EXPECT_NE(text.find("DISPLAY=:97"), std::string::npos) << text;
 }
