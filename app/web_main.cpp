@@ -4,6 +4,7 @@
 // one, and after the magazine it offers to read again instead of leaving a dead page.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -55,16 +56,23 @@ void ShowUntilGesture(std::string_view line) {
     ResetInput();  // the release that ended the gesture has not been pumped
 }
 
-// BM_MagazineFrame's measure in the page, for holding it against the native benchmark.
+// BM_MagazineFrame's measure in the page, for holding it against the native benchmark: the
+// median of seven runs, as the check asks the native one for.
 void BenchMagazineFrame() {
     PrepareMagazine();
-    constexpr int kFrames = 600;
+    constexpr int kRuns = 7;
+    constexpr int kFrames = 200;
     for (int i = 0; i < 60; ++i) RunMagazineFrame();  // warm up
-    const double t0 = emscripten_get_now();
-    for (int i = 0; i < kFrames; ++i) RunMagazineFrame();
-    const double ms = (emscripten_get_now() - t0) / kFrames;
+    double ms[kRuns];
+    for (double& run : ms) {
+        const double t0 = emscripten_get_now();
+        for (int i = 0; i < kFrames; ++i) RunMagazineFrame();
+        run = (emscripten_get_now() - t0) / kFrames;
+    }
     EndMagazine();
-    std::printf("vqm: BM_MagazineFrame in the page: %.3f ms per frame over %d frames\n", ms, kFrames);
+    std::sort(ms, ms + kRuns);
+    std::printf("vqm: BM_MagazineFrame in the page: %.3f ms per frame, the median of %d runs of %d frames\n",
+                ms[kRuns / 2], kRuns, kFrames);
 }
 }  // namespace
 

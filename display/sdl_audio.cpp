@@ -56,18 +56,20 @@ void FillDevice(void*, Uint8* stream, int bytes) {
 // ALSA prints its own errors on stderr while SDL probes for a device (eight lines and more where
 // there is no card). The program says it once, in its own words, so they are silenced for the
 // probe. libasound is looked up at run time: SDL loads it the same way, and it may be missing.
+#ifdef __EMSCRIPTEN__
+void QuietAudioLibrary(bool) {}  // a page has no ALSA
+#else
 using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-void QuietAudioLibrary([[maybe_unused]] bool quiet) {
-#ifndef __EMSCRIPTEN__  // a page has no ALSA
+void QuietAudioLibrary(bool quiet) {
     using SetHandler = int (*)(AlsaErrorHandler);
     static SetHandler set = [] {
         void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
         return alsa ? reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")) : nullptr;
     }();
     if (set) set(quiet ? IgnoreAlsaError : nullptr);  // null restores ALSA's own
-#endif
 }
+#endif
 
 // On the opener thread: the one attempt of the run. It is not repeated when it fails, so that
 // tune and module changes cost nothing on a machine without sound.

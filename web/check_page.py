@@ -131,9 +131,9 @@ def late_blocks(page):
 
 
 def native_frame_ms(bench):
-    out = subprocess.run([bench, "--benchmark_filter=BM_MagazineFrame$", "--benchmark_format=json"], check=True,
-                         capture_output=True, text=True).stdout
-    row = json.loads(out)["benchmarks"][0]
+    out = subprocess.run([bench, "--benchmark_filter=BM_MagazineFrame$", "--benchmark_format=json",
+                          "--benchmark_repetitions=7"], check=True, capture_output=True, text=True).stdout
+    row = next(r for r in json.loads(out)["benchmarks"] if r.get("aggregate_name") == "median")
     return row["cpu_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[row["time_unit"]]
 
 
