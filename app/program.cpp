@@ -25,7 +25,6 @@ void BuildStartUpState() {
     ResetProgramState();
     ResetIntegerBlock();
     BuildContentTable();
-    LoadChapter(11);  // the magazine opens on the editorial
     BuildStatusTexts();
     BuildIntroTexts();
     SetUpMenu();
@@ -37,6 +36,8 @@ void BuildStartUpState() {
     ResetWheelReadings();
     ReadButtonTable();
     SetUpSpectrum();
+    ResetMagazineScreen();
+    OpenChapter(11, 0);  // the magazine opens on the editorial
 }
 
 namespace {

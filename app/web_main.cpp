@@ -49,7 +49,7 @@ void ShowUntilGesture(std::string_view line) {
     ForgetGestures();  // only a gesture made on this screen counts
     while (TakeGestures() == 0) {
         ClearFrameBuffer();
-        DrawText(line, x, 294, 0, kFrameWidth - 1, 0, kFrameHeight - 1, 1, 1);
+        DrawText(FrameCanvas(), line, x, 294, 0, kFrameWidth - 1, 0, kFrameHeight - 1, 1, 1);
         DisplayUpdate(frameBuffer);
     }
     DisplayClose();

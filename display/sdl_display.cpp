@@ -241,6 +241,14 @@ int KeyFromEvent(const SDL_KeyboardEvent& key) {
     case SDL_SCANCODE_END: return kKeyEnd;
     case SDL_SCANCODE_UP: return kKeyUp;
     case SDL_SCANCODE_DOWN: return kKeyDown;
+    case SDL_SCANCODE_LEFT: return kKeyLeft;
+    case SDL_SCANCODE_RIGHT: return kKeyRight;
+    case SDL_SCANCODE_BACKSPACE: return kKeyBackspace;
+    case SDL_SCANCODE_TAB: return kKeyTab;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return kKeyReturn;
+    case SDL_SCANCODE_SPACE: return kKeySpace;
+    case SDL_SCANCODE_DELETE: return kKeyDelete;
     // The keypad's navigation keys act like the main ones while Num Lock is off.
     case SDL_SCANCODE_KP_9: return numLock ? -1 : kKeyPageUp;
     case SDL_SCANCODE_KP_3: return numLock ? -1 : kKeyPageDown;
@@ -248,11 +256,24 @@ int KeyFromEvent(const SDL_KeyboardEvent& key) {
     case SDL_SCANCODE_KP_1: return numLock ? -1 : kKeyEnd;
     case SDL_SCANCODE_KP_8: return numLock ? -1 : kKeyUp;
     case SDL_SCANCODE_KP_2: return numLock ? -1 : kKeyDown;
+    case SDL_SCANCODE_KP_4: return numLock ? -1 : kKeyLeft;
+    case SDL_SCANCODE_KP_6: return numLock ? -1 : kKeyRight;
+    case SDL_SCANCODE_KP_PERIOD: return numLock ? -1 : kKeyDelete;
     default: break;
     }
+    // Letters and digits as the keyboard layout names them, so that Ctrl+F is F wherever F is.
+    const SDL_Keycode sym = key.keysym.sym;
+    if (sym >= SDLK_a && sym <= SDLK_z) return kKeyLetterA + (sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9) return kKeyDigit0 + (sym - SDLK_0);
     if (key.keysym.scancode >= SDL_SCANCODE_F1 && key.keysym.scancode <= SDL_SCANCODE_F12)
         return kKeyF1 + (key.keysym.scancode - SDL_SCANCODE_F1);
     return -1;
+}
+
+std::uint8_t ModifiersOf(const SDL_KeyboardEvent& key) {
+    const Uint16 m = key.keysym.mod;
+    return static_cast<std::uint8_t>(((m & KMOD_SHIFT) ? kModShift : 0) | ((m & KMOD_CTRL) ? kModCtrl : 0) |
+                                     ((m & KMOD_ALT) ? kModAlt : 0));
 }
 
 // F11 and Alt+Enter switch between window and full screen. F11 still reaches the program too,
@@ -314,12 +335,13 @@ void SdlPump() {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (e.key.repeat) break;
-            if (IsFullScreenKey(e.key) && e.type == SDL_KEYDOWN) ToggleFullScreen();
+            if (IsFullScreenKey(e.key) && e.type == SDL_KEYDOWN && !e.key.repeat) ToggleFullScreen();
             const int k = KeyFromEvent(e.key);
-            if (k >= 0) InputKey(k, e.type == SDL_KEYDOWN);
+            if (k >= 0) InputKeyEvent(k, e.type == SDL_KEYDOWN, e.key.repeat != 0, ModifiersOf(e.key));
             break;
         }
+        // SDL starts text input with the video subsystem on the desktop.
+        case SDL_TEXTINPUT: InputText(e.text.text); break;
         default: break;
         }
     }

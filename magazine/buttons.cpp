@@ -67,6 +67,47 @@ constexpr const char* kMenuLabelTexts[kChapterCount + 1] = {
 
 constexpr int kColumnX[2] = {148, 402};
 
+// Strictly inside: x < px < x + w and y < py < y + h.
+bool InsideRect(const ButtonRect& r, int px, int py) {
+    return r.x < px && px < r.x + r.w && r.y < py && py < r.y + r.h;
+}
+
+// Rectangle of button k (1..10) on the active skin.
+const ButtonRect& ButtonRectangle(int k) { return buttonTable[k].rect[SkinSlot(activeSkin)]; }
+
+// A click: the left button is down in the snapshot and no handler has taken the press yet.
+bool ClickPending() { return mouseSnapshot.button == 1 && mouseSnapshot.clickConsumed == 0; }
+
+// Chapter in menu row `row` (0..4) of column 0 (left) or 1 (right) on page 1 or 2;
+// 0 for the page-switch row (right column, row 4).
+int MenuChapter(int page, int column, int row) {
+    if (page < 1 || page > 2 || column < 0 || column > 1 || row < 0 || row > 4) return 0;
+    return kMenuChapters[page - 1][column][row];
+}
+
+// The menu page with a row for `chapter`, 0 for none.
+int MenuPageOf(int chapter) {
+    if (chapter == 0) return 0;  // the page-switch rows
+    for (int page = 1; page <= 2; ++page)
+        for (int column = 0; column < 2; ++column)
+            for (int row = 0; row < 5; ++row)
+                if (MenuChapter(page, column, row) == chapter) return page;
+    return 0;
+}
+
+// Asks the loop to open `chapter` at its first line.
+void RequestChapter(int chapter) {
+    panelRequest.chapter = chapter;
+    panelRequest.line = 0;
+}
+
+// Rules or Help for their chapters, 0 for every other.
+int ButtonOfChapter(int chapter) {
+    if (chapter == kRulesChapter) return kButtonRules;
+    if (chapter == kHelpChapter) return kButtonHelp;
+    return 0;
+}
+
 bool InClickZone(int column, int row, int px, int py) {
     const bool inX = column == 0 ? (146 < px && px < 391) : (400 < px && px < 645);
     if (column == 1 && row == 4) return inX && 104 < py && py < 120;  // the page-switch row reaches up
@@ -91,40 +132,28 @@ void DrawMenuColumn(int column) {
     for (int i = 0; i < rows; ++i) {
         const int c = MenuChapter(menuPage, column, i);
         if (Available(c))
-            DrawText(menuLabels[c], x, 60 + 12 * i, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 2);
+            DrawText(FrameCanvas(), menuLabels[c], x, 60 + 12 * i, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1,
+                     2);
     }
     if (column == 1) {
         const char* label = menuPage == 1 ? "> Articles Menu" : "> Charts Menu";
-        DrawText(label, x, 108, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 1);
+        DrawText(FrameCanvas(), label, x, 108, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 1);
     }
     for (int i = 0; i < 5; ++i) {
         if (mouseSnapshot.clickConsumed == 0 && InHoverZone(column, i, mouseSnapshot.x, mouseSnapshot.y)) {
-            pointerHighlight = 2;
-            BlendBox(x, 61 + 12 * i, 245, 10, 125, 100, 100, 132);
+            SetPointerHighlight(2);
+            BlendBox(FrameCanvas(), x, 61 + 12 * i, 245, 10, 125, 100, 100, 132);
         } else {
-            BlendBox(x, 61 + 12 * i, 245, 10, 60, 100, 100, 100);
+            BlendBox(FrameCanvas(), x, 61 + 12 * i, 245, 10, 60, 100, 100, 100);
         }
     }
     for (int i = 0; i < 5; ++i) {
         const int c = MenuChapter(menuPage, column, i);
         const int entry = c == 0 ? kPageSwitchEntry : c;
-        if (chapterSelected[entry] == 1) BlendBox(x, 60 + 12 * i, 245, 10, 90, 200, 100, 100);
+        if (chapterSelected[entry] == 1) BlendBox(FrameCanvas(), x, 60 + 12 * i, 245, 10, 90, 200, 100, 100);
     }
 }
 }  // namespace
-
-bool InsideRect(const ButtonRect& r, int px, int py) {
-    return r.x < px && px < r.x + r.w && r.y < py && py < r.y + r.h;
-}
-
-const ButtonRect& ButtonRectangle(int k) { return buttonTable[k].rect[SkinSlot(activeSkin)]; }
-
-bool ClickPending() { return mouseSnapshot.button == 1 && mouseSnapshot.clickConsumed == 0; }
-
-int MenuChapter(int page, int column, int row) {
-    if (page < 1 || page > 2 || column < 0 || column > 1 || row < 0 || row > 4) return 0;
-    return kMenuChapters[page - 1][column][row];
-}
 
 void BuildStatusTexts() {
     for (int k = 1; k <= 4; ++k) {
@@ -144,27 +173,22 @@ void SetUpMenu() {
         menuLabels[c] = kMenuLabelTexts[c];
         chapterAvailable[c] = (c >= 1 && c <= 16) ? 1 : 0;
     }
-    ClearChapterSelection();
-    chapterSelected[11] = 1;
+    ClearChapterSelection();  // the chapter opened at start-up selects its row
     menuPage = 2;
 }
 
 void ReadButtonTable() {
-    for (int k = 1; k <= kButtonCount; ++k) {
-        ButtonRect& r = buttonTable[k].rect[0];
-        r.x = ReadInteger();
-        r.y = ReadInteger();
-        r.w = ReadInteger();
-        r.h = ReadInteger();
-        buttonTable[k].active = ReadInteger();
-        buttonTable[k].glow = ReadInteger();
-    }
-    for (int k = 1; k <= kButtonCount; ++k) {
-        ButtonRect& r = buttonTable[k].rect[1];
-        r.x = ReadInteger();
-        r.y = ReadInteger();
-        r.w = ReadInteger();
-        r.h = ReadInteger();
+    for (int s = 0; s < kSkinCount; ++s) {
+        for (int k = 1; k <= kButtonCount; ++k) {
+            ButtonRect& r = buttonTable[k].rect[s];
+            r.x = ReadInteger();
+            r.y = ReadInteger();
+            r.w = ReadInteger();
+            r.h = ReadInteger();
+            if (kSkins[s].blockValuesPerButton < 6) continue;
+            buttonTable[k].active = ReadInteger();
+            buttonTable[k].glow = ReadInteger();
+        }
     }
     buttonTable[0] = {};
     // The rest of the control panel's state starts afresh with the table.
@@ -197,11 +221,8 @@ void HandleButtons() {
         case kButtonQuit: quitRequested = 1; break;
         case kButtonCharts: menuPage = 1; break;
         case kButtonArticles: menuPage = 2; break;
-        case kButtonRules:
-        case kButtonHelp:
-            panelRequest.chapter = k == kButtonRules ? 12 : 10;
-            panelRequest.fromButton = true;
-            break;
+        case kButtonRules: RequestChapter(kRulesChapter); break;
+        case kButtonHelp: RequestChapter(kHelpChapter); break;
         }
     }
     if (ClickPending() && InsideRect(ButtonRectangle(kButtonMute), px, py)) {
@@ -224,7 +245,7 @@ void HandleButtons() {
         PlayModule(tickerIndex);
     }
     // Rules and Help keep the page buttons dark through their wipes.
-    if (!panelRequest.fromButton) FollowMenuPage();
+    if (ButtonOfChapter(panelRequest.chapter) == 0) FollowMenuPage();
 }
 
 void HandleMenuClicks() {
@@ -238,16 +259,36 @@ void HandleMenuClicks() {
         for (int i = 0; i < rows; ++i) {
             const int c = MenuChapter(menuPage, column, i);
             if (!InClickZone(column, i, px, py) || !Available(c) || chapterSelected[c] != 0) continue;
-            ClearChapterSelection();
-            chapterSelected[c] = 1;
-            buttonTable[kButtonRules].active = 0;
-            buttonTable[kButtonHelp].active = 0;
-            panelRequest.chapter = c;
+            // The selection shows at once, through the wipes.
+            MarkChapterOpening(c);
+            RequestChapter(c);
         }
     }
     // y 105..107 in the right column both opens its row and switches; the old page shows
     // through the wipes.
     if (InClickZone(1, 4, px, py)) panelRequest.menuPage = menuPage % 2 + 1;
+}
+
+void MarkChapterOpening(int chapter) {
+    const int button = ButtonOfChapter(chapter);
+    if (button != 0) {
+        ActivateInGroup(kButtonQuit, kButtonHelp, button);
+        return;
+    }
+    ClearChapterSelection();
+    buttonTable[kButtonRules].active = 0;
+    buttonTable[kButtonHelp].active = 0;
+    if (!Available(chapter)) return;
+    chapterSelected[chapter] = 1;
+    const int page = MenuPageOf(chapter);
+    if (page != 0 && page != menuPage) ShowMenuPage(page);
+}
+
+void MarkChapterOpened(int chapter) {
+    if (ButtonOfChapter(chapter) == 0) return;
+    // Rules and Help have no menu entry: the old selection showed until the new page did.
+    ClearChapterSelection();
+    FollowMenuPage();
 }
 
 void ClearChapterSelection() { std::fill(std::begin(chapterSelected), std::end(chapterSelected), 0); }
@@ -266,35 +307,34 @@ void ShowMenuPage(int page) {
 }
 
 void DrawButtons() {
-    pointerHighlight = 1;
-    const bool carbon = activeSkin == 2;
+    SetPointerHighlight(1);
+    const Skin& skin = SkinOf(activeSkin);
     for (int k = 1; k <= kButtonCount; ++k) {
         Button& b = buttonTable[k];
         const ButtonRect& r = ButtonRectangle(k);
         if (b.glow > 0) b.glow = std::max(b.glow - 3, 0);
         if (b.active == 0) {
-            if (carbon) BlendBox(r.x, r.y, r.w, r.h, b.glow, 50, 100, 250);
-            else BlendBox(r.x, r.y, r.w, r.h, b.glow, 30, 50, 125);
+            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, b.glow, skin.buttonGlow.red, skin.buttonGlow.green,
+                     skin.buttonGlow.blue);
             if (InsideRect(r, mouseSnapshot.x, mouseSnapshot.y)) {
-                pointerHighlight = 2;
+                SetPointerHighlight(2);
                 if (mouseSnapshot.clickConsumed == 0) b.glow += 10;
                 if (b.glow > 125) b.glow = 125;
             }
-        } else if (carbon) {
-            BlendBox(r.x, r.y, r.w, r.h, 95, 100, 150, 250);
         } else {
-            BlendBox(r.x, r.y, r.w, r.h, 125, 125, 70, 20);
+            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, skin.activeAlpha, skin.activeButton.red,
+                     skin.activeButton.green, skin.activeButton.blue);
         }
     }
 }
 
 void DrawMenu() {
     const int titleX = Nearest(404 - 9.0 * static_cast<double>(menuTitle.size()) / 2);
-    DrawText(menuTitle, titleX, 42, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 25);
+    DrawText(FrameCanvas(), menuTitle, titleX, 42, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 25);
     DrawMenuColumn(0);
     DrawMenuColumn(1);
-    DrawRule(57, 144, 507, 8);
-    DrawRule(122, 144, 507, 8);
+    DrawRule(FrameCanvas(), 57, 144, 507, 8);
+    DrawRule(FrameCanvas(), 122, 144, 507, 8);
 }
 
 void DrawStatusTicker() {
@@ -302,9 +342,9 @@ void DrawStatusTicker() {
     const std::string_view text = statusTexts[index];
     if (tickerPosition < 1 || tickerPosition > static_cast<int>(text.size())) tickerPosition = 1;
     const std::string_view s = text.substr(static_cast<std::size_t>(tickerPosition - 1), kTickerWidth);
-    const int y = activeSkin == 2 ? 124 : 123;
-    DrawText(s, kPanelLeft - static_cast<int>(std::floor(tickerShift)), y, kPanelLeft, kPanelRight, kPanelTop,
-             kPanelBottom, 2, 2);
+    const int y = SkinOf(activeSkin).tickerY;
+    DrawText(FrameCanvas(), s, kPanelLeft - static_cast<int>(std::floor(tickerShift)), y, kPanelLeft, kPanelRight,
+             kPanelTop, kPanelBottom, 2, 2);
     tickerShift += 1;
     if (tickerShift > 9) {
         tickerPosition += 1;

@@ -3,6 +3,8 @@
 // mouse snapshot with its click latch.
 #include <string>
 
+#include "magazine/skin_table.h"
+
 // The pointer and the left button as the handlers see them, taken once per frame after presenting.
 struct MouseSnapshot {
     int x;
@@ -17,7 +19,7 @@ struct ButtonRect {
 };
 
 struct Button {
-    ButtonRect rect[2];  // Grunge, Carbon
+    ButtonRect rect[kSkinCount];  // by skin slot: Grunge, Carbon
     int active;
     int glow;  // 0..125
 };
@@ -49,12 +51,15 @@ extern int tickerIndex;             // 1..4
 extern int tickerPosition;          // 1-based
 extern double tickerShift;
 
+inline constexpr int kHelpChapter = 10;   // opened by the Help button, not from the menu
+inline constexpr int kRulesChapter = 12;  // and by Rules
+
 // What the handlers ask of the magazine loop. A chapter change presents 150 frames of wipes, so
 // a handler only records it, as Quit records quitRequested, and the loop carries it out.
 struct PanelRequest {
-    int chapter;      // chapter to open, 0 for none
-    bool fromButton;  // Rules or Help: after the wipes the selection goes and the page button returns
-    int menuPage;     // menu page to show once the chapter is open, 0 for none
+    int chapter;   // chapter to open, 0 for none
+    int line;      // its line to show at the top of the page
+    int menuPage;  // menu page to show once the chapter is open, 0 for none
 };
 extern PanelRequest panelRequest;
 
@@ -72,17 +77,12 @@ void DrawStatusTicker();
 void TakeMouseSnapshot();
 bool MuteButtonActive();
 
-// The state changes of a PanelRequest, made by the magazine loop once the wipes are over.
+// The panel around a chapter change. Before the wipes a chapter of the menu is selected (its
+// page shown) and Rules and Help go dark, while Rules or Help lights up alone, the page buttons
+// dark; after them Rules and Help clear the selection and the page button returns.
+void MarkChapterOpening(int chapter);
+void MarkChapterOpened(int chapter);
+
 void ClearChapterSelection();
 void FollowMenuPage();        // lights the page button of the menu page shown
 void ShowMenuPage(int page);  // switches the menu page; both page buttons dark until the next frame
-
-// Strictly inside: x < px < x + w and y < py < y + h.
-bool InsideRect(const ButtonRect& r, int px, int py);
-// Rectangle of button k (1..10) on the active skin.
-const ButtonRect& ButtonRectangle(int k);
-// A click: the left button is down in the snapshot and no handler has taken the press yet.
-bool ClickPending();
-// Chapter in menu row `row` (0..4) of column 0 (left) or 1 (right) on page 1 or 2;
-// 0 for the page-switch row (right column, row 4).
-int MenuChapter(int page, int column, int row);
