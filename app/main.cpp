@@ -1,9 +1,11 @@
 // THE VARNHOLTQUILLMERE, issue 40: the program on the SDL2 backends.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "app/program.h"
+#include "content/assets.h"
 #include "display/display.h"
 #include "display/sdl_display.h"
 #include "music/module_player.h"
@@ -22,6 +24,21 @@ const char kUsage[] =
     "  Intro: F1 to F12 play a tune; Escape or a click goes on to the magazine.\n"
     "  Magazine: arrows, Page Up/Down, Home/End and the wheel scroll; F1, F2 choose the skin;\n"
     "  the mouse works the buttons, the menu and the scrollbar; Escape quits.\n";
+
+// Output that did not reach its reader is a failure, so --help and --version say so in their code.
+int FinishOutput(const char* what) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "varnholtquillmere: cannot write the %s: %s\n", what,
+                 errno ? std::strerror(errno) : "write error");
+    return 1;
+}
+
+void UseEmbeddedWindowIcon() {
+    const Blob icon = EmbeddedAsset(AssetId::WindowIcon);
+    constexpr int kSize = 64;
+    if (icon.data && icon.size == static_cast<std::size_t>(kSize) * kSize * 4) SetSdlWindowIcon(icon.data, kSize);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,11 +46,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
-            return 0;
+            return FinishOutput("help");
         }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("varnholtquillmere %s\n", VQM_VERSION);
-            return 0;
+            return FinishOutput("version");
         }
         if (std::strcmp(argv[i], "--window") == 0) {
             window = true;
@@ -47,6 +64,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGHUP, OnSignal);
     SetSdlStartInWindow(window);
+    UseEmbeddedWindowIcon();
     SelectDisplayBackend(&SdlDisplayBackend());
     UseSdlAudioForSid();
     UseSdlAudioForModules();

@@ -37,8 +37,8 @@ VQM_CONVERT_BENCH(To565Swapped, 2)
 VQM_CONVERT_BENCH(To555, 2)
 VQM_CONVERT_BENCH(To555Swapped, 2)
 
-// The frame converted and enlarged on the way in: by 2 as presented at 1920 × 1080 (1600 × 1200),
-// by 4 at 3840 × 2160 (3200 × 2400).
+// The frame converted and enlarged on the way in, as presented where the renderer cannot draw
+// into textures: by 2 at 1920 × 1080 (1600 × 1200), by 4 at 3840 × 2160 (3200 × 2400).
 static void BM_ConvertScaled_Copy32(benchmark::State& state) {
     const int factor = static_cast<int>(state.range(0));
     std::vector<std::uint32_t> frame(kFramePixels);

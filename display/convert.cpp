@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define VQM_HAVE_SSSE3_PATH 1
+#endif
 
 // The reference forms stay one pixel at a time: the compiler is told not to vectorise them.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -88,36 +92,6 @@ inline __m128i Swap(__m128i p) {
     return _mm_srli_epi32(halves, 8);
 }
 
-// Four pixels of a register as its low twelve bytes: in each 64-bit lane the second pixel's three
-// bytes move down next to the first's, then the high lane moves down by two bytes.
-inline __m128i Pack12(__m128i p) {
-    const __m128i first = _mm_and_si128(p, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF));
-    const __m128i second = _mm_and_si128(_mm_srli_epi64(p, 8), _mm_set_epi32(0xFFFF, static_cast<int>(0xFF000000u),
-                                                                             0xFFFF, static_cast<int>(0xFF000000u)));
-    const __m128i lanes = _mm_or_si128(first, second);
-    const __m128i low = _mm_and_si128(lanes, _mm_set_epi32(0, 0, -1, -1));
-    return _mm_or_si128(low, _mm_srli_si128(_mm_and_si128(lanes, _mm_set_epi32(-1, -1, 0, 0)), 2));
-}
-
-// Sixteen pixels to 48 bytes: four twelve-byte groups joined into three stores.
-template <bool kSwap>
-inline void Pack48(const std::uint32_t* s, std::uint8_t* o) {
-    __m128i a = Load(s), b = Load(s + 4), c = Load(s + 8), e = Load(s + 12);
-    if (kSwap) {
-        a = Swap(a);
-        b = Swap(b);
-        c = Swap(c);
-        e = Swap(e);
-    }
-    a = Pack12(a);
-    b = Pack12(b);
-    c = Pack12(c);
-    e = Pack12(e);
-    Store(o, _mm_or_si128(a, _mm_slli_si128(b, 12)));
-    Store(o + 16, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
-    Store(o + 32, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(e, 4)));
-}
-
 // Packs two registers of 32-bit lanes holding 16-bit values into eight 16-bit pixels; the sign
 // extension first keeps the saturating pack exact.
 inline __m128i Pack16(__m128i lo, __m128i hi) {
@@ -140,6 +114,42 @@ inline __m128i Lanes555(__m128i p) {
 }
 inline __m128i Lanes555Swapped(__m128i p) {
     return _mm_or_si128(_mm_or_si128(Channel(p, -7, 0x7C00), Channel(p, 6, 0x03E0)), Channel(p, 19, 0x001F));
+}
+
+#if defined(VQM_HAVE_SSSE3_PATH)
+// SSSE3's byte shuffle packs four pixels in one step and puts their channels in either order on
+// the way; with SSE2 alone the same takes about a dozen operations, no faster than the plain form.
+const bool haveSsse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+
+template <bool kSwap>
+__attribute__((target("ssse3"))) std::int32_t PackShuffled(const std::uint32_t* s, std::uint8_t* o, std::int32_t n) {
+    const __m128i order = kSwap ? _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1)
+                                : _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    std::int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_shuffle_epi8(Load(s + i), order);
+        const __m128i b = _mm_shuffle_epi8(Load(s + i + 4), order);
+        const __m128i c = _mm_shuffle_epi8(Load(s + i + 8), order);
+        const __m128i e = _mm_shuffle_epi8(Load(s + i + 12), order);
+        Store(o + 3 * i, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        Store(o + 3 * i + 16, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        Store(o + 3 * i + 32, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(e, 4)));
+    }
+    return i;
+}
+#endif
+
+// The pixels packed in blocks of sixteen; returns how many, the rest is left to the plain form,
+// which is all of them on a processor without SSSE3.
+template <bool kSwap>
+std::int32_t PackBlocks(const std::uint32_t* s, std::uint8_t* o, std::int32_t n) {
+#if defined(VQM_HAVE_SSSE3_PATH)
+    if (haveSsse3) return PackShuffled<kSwap>(s, o, n);
+#endif
+    return 0;
 }
 
 template <__m128i (*Lanes)(__m128i), void (*Tail)(const std::uint32_t*, void*, std::int32_t)>
@@ -178,15 +188,13 @@ void Swap32(const std::uint32_t* s, void* d, std::int32_t n) {
 
 void Pack24(const std::uint32_t* s, void* d, std::int32_t n) {
     auto* o = static_cast<std::uint8_t*>(d);
-    std::int32_t i = 0;
-    for (; i + 16 <= n; i += 16) Pack48<false>(s + i, o + 3 * i);
+    const std::int32_t i = PackBlocks<false>(s, o, n);
     scalar::Pack24(s + i, o + 3 * i, n - i);
 }
 
 void Pack24Swapped(const std::uint32_t* s, void* d, std::int32_t n) {
     auto* o = static_cast<std::uint8_t*>(d);
-    std::int32_t i = 0;
-    for (; i + 16 <= n; i += 16) Pack48<true>(s + i, o + 3 * i);
+    const std::int32_t i = PackBlocks<true>(s, o, n);
     scalar::Pack24Swapped(s + i, o + 3 * i, n - i);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Conversion of FrameBuffer rows (0x00RRGGBB) into the screen's pixel format. Every converter
 // gives exactly the per-pixel result of its scalar form; the fast forms work in blocks (SSE2 on
-// x86-64) and finish the row one pixel at a time.
+// x86-64; the 24-bit ones SSSE3, where the processor has it) and finish the row one pixel at a time.
 #include <cstdint>
 
 using RowConverter = void (*)(const std::uint32_t* source, void* destination, std::int32_t count);

@@ -16,10 +16,16 @@ namespace {
 struct SdlDisplay {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    // Streaming texture the rows are converted into, enlarged by the plan's whole factor. The
-    // enlargement is done here rather than by a render pass: with software rendering an extra
-    // full-screen pass costs far more than replicating pixels on the way in.
+    // Streaming texture the frame is uploaded into, once per presented frame: 800 × 600, or
+    // enlarged by the plan's whole factor where the enlargement is done on the CPU.
     SDL_Texture* frame = nullptr;
+    // The renderer's nearest-neighbour enlargement of the frame by the plan's whole factor, which
+    // the smooth step takes down to the letterbox. It holds stripRows frame rows at a time (all of
+    // them unless the screen is very large), with one more above and below for the smooth step.
+    SDL_Texture* enlarged = nullptr;
+    int stripRows = 0;
+    // The renderer cannot draw into textures: the rows are enlarged while converting instead.
+    bool cpuEnlarging = false;
     ScalePlan plan = {1, ScaleFilter::Nearest, 0, 0, 0, 0};
     RowConverter converter = nullptr;
     int bytesPerPixel = 4;
@@ -35,6 +41,8 @@ struct SdlDisplay {
 };
 SdlDisplay sdl;
 bool startInWindow = false;
+const unsigned char* windowIcon = nullptr;  // square RGBA, windowIconSize pixels a side
+int windowIconSize = 0;
 // Pumps left in which to look for the frame a window manager puts around the window: it is
 // known only some time after the window is shown, and the window must fit with it.
 int frameChecksLeft = 0;
@@ -46,10 +54,69 @@ void Fail(char* why, int whySize, const char* what) {
 
 void SdlClose();
 
+// The window manager reads the icon when the window is mapped, so it goes on before the window shows.
+void SetWindowIcon() {
+    if (!windowIcon || windowIconSize <= 0) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, windowIconSize, windowIconSize, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;  // a window without an icon still works
+    for (int y = 0; y < windowIconSize; ++y) {
+        std::memcpy(static_cast<unsigned char*>(icon->pixels) + y * icon->pitch, windowIcon + y * windowIconSize * 4,
+                    static_cast<std::size_t>(windowIconSize) * 4);
+    }
+    SDL_SetWindowIcon(sdl.window, icon);
+    SDL_FreeSurface(icon);
+}
+
 SDL_Texture* CreateFrameTexture(int scale) {
     SDL_Texture* t = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                        sdl.width * scale, sdl.height * scale);
     return t;
+}
+
+// The enlargement's size limit in pixels: 32 MB. Above it, at 8K and beyond, it is made in strips.
+constexpr long long kEnlargedPixels = 8LL << 20;
+
+// Frame rows per strip of the enlargement by `scale`.
+int StripRows(int scale) {
+    const long long rowPixels = static_cast<long long>(sdl.width) * scale * scale;
+    if (rowPixels * sdl.height <= kEnlargedPixels) return sdl.height;
+    return std::clamp(static_cast<int>(kEnlargedPixels / rowPixels) - 2, 1, sdl.height);
+}
+
+// A target texture for the plan's enlargement, made when the factor changes. Where the renderer
+// cannot make one that large, the plan falls back to one smooth step from the frame.
+void LayOutEnlargement(ScalePlan& plan) {
+    if (plan.prescale == sdl.plan.prescale && (sdl.enlarged || plan.prescale <= 1)) return;
+    SDL_DestroyTexture(sdl.enlarged);
+    sdl.enlarged = nullptr;
+    if (plan.prescale <= 1) return;
+    const int rows = StripRows(plan.prescale);
+    const int held = rows < sdl.height ? std::min(sdl.height, rows + 2) : rows;
+    sdl.enlarged = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                     sdl.width * plan.prescale, held * plan.prescale);
+    if (!sdl.enlarged) {
+        plan.prescale = 1;
+        plan.filter = ScaleFilter::Linear;
+        return;
+    }
+    SDL_SetTextureScaleMode(sdl.enlarged, SDL_ScaleModeLinear);
+    sdl.stripRows = rows;
+}
+
+// The CPU's enlargement goes into the frame texture itself, made anew when the factor changes.
+void LayOutCpuEnlargement(ScalePlan& plan) {
+    if (plan.prescale == sdl.plan.prescale) return;
+    SDL_Texture* t = CreateFrameTexture(plan.prescale);
+    if (!t) {
+        plan.prescale = 1;  // too large a texture for the renderer: smooth in one step
+        t = CreateFrameTexture(1);
+    }
+    if (t) {
+        SDL_DestroyTexture(sdl.frame);
+        sdl.frame = t;
+    } else {
+        plan.prescale = sdl.plan.prescale;  // keep the texture there is
+    }
 }
 
 // Re-plans the scaling for the renderer's output size, which changes with the window.
@@ -59,21 +126,11 @@ void LayOut() {
     SDL_GetWindowSize(sdl.window, &winW, &winH);
     sdl.pixelRatio = winW > 0 ? static_cast<float>(outW) / winW : 1.0f;
     ScalePlan plan = PlanScaling(outW, outH, sdl.width, sdl.height);
-    if (plan.prescale != sdl.plan.prescale) {
-        SDL_Texture* t = CreateFrameTexture(plan.prescale);
-        if (!t) {
-            plan.prescale = 1;  // too large a texture for the renderer: smooth in one step
-            t = CreateFrameTexture(1);
-        }
-        if (t) {
-            SDL_DestroyTexture(sdl.frame);
-            sdl.frame = t;
-        } else {
-            plan.prescale = sdl.plan.prescale;  // keep the texture there is
-        }
-    }
-    SDL_SetTextureScaleMode(sdl.frame,
-                            plan.filter == ScaleFilter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    if (sdl.cpuEnlarging) LayOutCpuEnlargement(plan);
+    else LayOutEnlargement(plan);
+    // The frame's own copy is nearest-neighbour when it enlarges, smooth only when it is the one step.
+    const bool sharp = plan.filter == ScaleFilter::Nearest || (plan.prescale > 1 && !sdl.cpuEnlarging);
+    SDL_SetTextureScaleMode(sdl.frame, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     sdl.plan = plan;
 }
 
@@ -149,6 +206,16 @@ void ToggleFullScreen() {
     LayOut();
 }
 
+// The window flags that the renderer SDL will choose needs. Made without them, the window would
+// be destroyed and made again when the renderer is created: a second window id, and a second wait
+// for full screen.
+Uint32 RendererWindowFlags() {
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_RendererInfo first{};
+    if (!driver || !*driver) driver = SDL_GetRenderDriverInfo(0, &first) == 0 ? first.name : "";
+    return SDL_strncasecmp(driver, "opengl", 6) == 0 ? SDL_WINDOW_OPENGL : 0;
+}
+
 std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySettings& settings, char* why,
                      int whySize) {
     sdl = SdlDisplay{};
@@ -169,7 +236,7 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;
     }
-    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | RendererWindowFlags();
     SDL_Rect where = DesktopBounds();
     if (sdl.windowed) {
         const WindowSize size = WindowedSize();
@@ -181,13 +248,15 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         // window manager honours the full-screen state.
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     }
-    sdl.window = SDL_CreateWindow(title, where.x, where.y, where.w, where.h, flags);
+    sdl.window = SDL_CreateWindow(title, where.x, where.y, where.w, where.h, flags | SDL_WINDOW_HIDDEN);
     frameChecksLeft = sdl.windowed ? kFrameChecks : 0;
     if (!sdl.window) {
         Fail(why, whySize, "cannot create the window");
         SdlClose();
         return 0;
     }
+    SetWindowIcon();
+    SDL_ShowWindow(sdl.window);
     // Vsync unless SDL_RENDER_VSYNC=0 in the environment says otherwise; the pacing holds either way.
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!sdl.renderer) {
@@ -195,6 +264,7 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         SdlClose();
         return 0;
     }
+    sdl.cpuEnlarging = SDL_RenderTargetSupported(sdl.renderer) != SDL_TRUE;
     sdl.frame = CreateFrameTexture(1);
     if (!sdl.frame) {
         Fail(why, whySize, "cannot create the frame texture");
@@ -352,27 +422,64 @@ bool SdlShown() { return sdl.shown && !sdl.minimised; }
 
 void SdlWait(double seconds) { SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(seconds * 1000))); }
 
-std::int32_t SdlPresent(const std::uint32_t* pixels, int width, int height) {
+bool UploadFrame(const std::uint32_t* pixels, int width, int height) {
+    // Copy32 is the identity: the renderer takes the frame as it is.
+    if (sdl.converter == Copy32 && !sdl.cpuEnlarging)
+        return SDL_UpdateTexture(sdl.frame, nullptr, pixels, width * 4) == 0;
     void* target = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(sdl.frame, nullptr, &target, &pitch) != 0) return 0;
-    // Enlarged by nearest neighbour first, the pixel edges stay sharp in the smooth step.
+    if (SDL_LockTexture(sdl.frame, nullptr, &target, &pitch) != 0) return false;
     ConvertFrameScaled(pixels, width, height, sdl.converter,
-                       {static_cast<std::uint8_t*>(target), pitch, sdl.bytesPerPixel}, sdl.plan.prescale);
+                       {static_cast<std::uint8_t*>(target), pitch, sdl.bytesPerPixel},
+                       sdl.cpuEnlarging ? sdl.plan.prescale : 1);
     SDL_UnlockTexture(sdl.frame);
-    const SDL_Rect dest = {sdl.plan.x, sdl.plan.y, sdl.plan.w, sdl.plan.h};
+    return true;
+}
+
+// Enlarged by nearest neighbour first, the pixel edges stay sharp in the smooth step. Strip by
+// strip, each with the frame rows next to it, so that the smooth step blends across the seams
+// exactly as it would in one piece.
+void DrawEnlarged() {
+    const int k = sdl.plan.prescale;
+    for (int top = 0; top < sdl.height; top += sdl.stripRows) {
+        const int bottom = std::min(sdl.height, top + sdl.stripRows);
+        const int first = sdl.stripRows < sdl.height ? std::max(0, top - 1) : 0;
+        const int last = sdl.stripRows < sdl.height ? std::min(sdl.height, bottom + 1) : sdl.height;
+        const SDL_Rect rows = {0, first, sdl.width, last - first};
+        const SDL_Rect enlargedRows = {0, 0, sdl.width * k, (last - first) * k};
+        SDL_SetRenderTarget(sdl.renderer, sdl.enlarged);
+        SDL_RenderCopy(sdl.renderer, sdl.frame, &rows, &enlargedRows);
+        SDL_SetRenderTarget(sdl.renderer, nullptr);
+        const SDL_Rect strip = {0, (top - first) * k, sdl.width * k, (bottom - top) * k};
+        const double rowHeight = static_cast<double>(sdl.plan.h) / sdl.height;
+        const float y0 = static_cast<float>(sdl.plan.y + top * rowHeight);
+        const float y1 = static_cast<float>(sdl.plan.y + bottom * rowHeight);
+        const SDL_FRect dest = {static_cast<float>(sdl.plan.x), y0, static_cast<float>(sdl.plan.w), y1 - y0};
+        SDL_RenderCopyF(sdl.renderer, sdl.enlarged, &strip, &dest);
+    }
+}
+
+std::int32_t SdlPresent(const std::uint32_t* pixels, int width, int height) {
+    if (!UploadFrame(pixels, width, height)) return 0;
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl.renderer);
-    SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &dest);
+    if (sdl.enlarged) {
+        DrawEnlarged();
+    } else {
+        const SDL_Rect dest = {sdl.plan.x, sdl.plan.y, sdl.plan.w, sdl.plan.h};
+        SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &dest);
+    }
     SDL_RenderPresent(sdl.renderer);
     return 1;
 }
 
 void SdlClose() {
+    if (sdl.enlarged) SDL_DestroyTexture(sdl.enlarged);
     if (sdl.frame) SDL_DestroyTexture(sdl.frame);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     if (sdl.screenSaverWasOn) SDL_EnableScreenSaver();
+    sdl.enlarged = nullptr;
     sdl.frame = nullptr;
     sdl.renderer = nullptr;
     sdl.window = nullptr;
@@ -388,3 +495,8 @@ const DisplayBackend kSdlBackend = {SdlOpen, SdlPump, SdlShown, SdlWait, SdlPres
 const DisplayBackend& SdlDisplayBackend() { return kSdlBackend; }
 
 void SetSdlStartInWindow(bool on) { startInWindow = on; }
+
+void SetSdlWindowIcon(const unsigned char* rgba, int size) {
+    windowIcon = rgba;
+    windowIconSize = size;
+}

@@ -1,6 +1,7 @@
 // The least a presenter can do to show an 800 × 600 frame full screen: a borderless window the
-// size of the desktop, one streaming ARGB8888 texture, the rows copied in, one linear copy to the
-// letterbox rectangle, vsync. The speed script holds the program against it.
+// size of the desktop, made for OpenGL so that the renderer need not make it again, one streaming
+// ARGB8888 texture, the rows copied in, one linear copy to the letterbox rectangle, vsync. The
+// speed script holds the program against it.
 //   vqm_min_presenter [SECONDS]   (default 20; 60 frames per second by a timer if vsync does not hold it)
 #include <SDL.h>
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     SDL_Rect desktop = {0, 0, 800, 600};
     SDL_GetDisplayBounds(0, &desktop);
     SDL_Window* window = SDL_CreateWindow("min presenter", desktop.x, desktop.y, desktop.w, desktop.h,
-                                          SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+                                          SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
     SDL_Texture* texture =
         renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 800, 600)

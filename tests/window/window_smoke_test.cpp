@@ -1,7 +1,8 @@
 // The real program in a real X server: Xvfb with an 800 × 600 screen, so that frame pixels are
 // screen pixels. A click ends the intro, two chapters are opened, the skin is switched and the
 // Quit button ends the program, which must exit 0 with the magazine on the screen where it
-// belongs. Skipped, with a message, where Xvfb, xdotool or ImageMagick's import is missing.
+// belongs. A second run switches to a window and back and expects one window id from start to
+// quit. Skipped, with a message, where Xvfb, xdotool, ImageMagick's import or xev is missing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,18 +11,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/program.h"
+#include "display/display.h"
 #include "display/frame.h"
+#include "display/scaling.h"
+#include "display/sdl_display.h"
 #include "magazine/magazine.h"
 #include "magazine/skins.h"
 #include "tests/common/silent_sound_server.h"
@@ -82,8 +89,8 @@ void Click(int x, int y) {
     X("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.3 mouseup 1");
 }
 
-// The whole screen as 0x00RRGGBB words, through a binary PPM.
-std::vector<std::uint32_t> Screenshot() {
+// The whole screen as 0x00RRGGBB words, through a binary PPM; empty unless it is width × height.
+std::vector<std::uint32_t> Screenshot(int width = kFrameWidth, int height = kFrameHeight) {
     const std::string path = "/tmp/vqm-window-" + std::to_string(getpid()) + ".ppm";
     std::vector<std::uint32_t> pixels;
     if (std::system(("DISPLAY=" + display + " import -window root -depth 8 ppm:" + path).c_str()) != 0) return pixels;
@@ -94,10 +101,10 @@ std::vector<std::uint32_t> Screenshot() {
     in.get();
     const std::vector<unsigned char> rgb{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::remove(path.c_str());
-    if (magic != "P6" || w != kFrameWidth || h != kFrameHeight || max != 255 || rgb.size() < kFramePixels * 3u)
-        return pixels;
-    pixels.resize(kFramePixels);
-    for (int i = 0; i < kFramePixels; ++i)
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    if (magic != "P6" || w != width || h != height || max != 255 || rgb.size() < count * 3) return pixels;
+    pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
         pixels[i] = static_cast<std::uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
     return pixels;
 }
@@ -145,11 +152,14 @@ protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (!Have(tool)) GTEST_SKIP() << tool << " is missing: no X server to run the real window in";
+        StartServer("800x600x24");
+    }
+    void StartServer(const std::string& screen) {
         // Xvfb picks a free display and writes its number once it accepts clients: tests that
         // run side by side never share one.
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
-        server_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {}, ready[1]);
+        server_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"}, {}, ready[1]);
         close(ready[1]);
         ASSERT_GT(server_, 0);
         std::string number;
@@ -164,10 +174,14 @@ protected:
             kill(program_, SIGKILL);
             WaitFor(program_, 5);
         }
+        StopServer();
+    }
+    void StopServer() {
         if (server_ > 0) {
             kill(server_, SIGTERM);
             WaitFor(server_, 5);
         }
+        server_ = -1;
     }
     pid_t server_ = -1, program_ = -1;
 };
@@ -292,4 +306,185 @@ TEST(NoDisplay, TheMessageNamesTheDisplayTried) {
     while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
     EXPECT_NE(pclose(out), 0);
     EXPECT_NE(text.find("DISPLAY=:97"), std::string::npos) << text;
+}
+
+// The window manager and the task bar take the window's icon from _NET_WM_ICON; the program sets
+// it from its embedded icon before the window is shown.
+TEST_F(WindowSmoke, TheWindowCarriesItsIcon) {
+    if (!Have("xprop")) GTEST_SKIP() << "xprop is missing";
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--window"},
+                     {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
+                      "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
+    ASSERT_GT(program_, 0);
+    const std::string out = "/tmp/vqm-icon-" + std::to_string(getpid()) + ".txt";
+    std::string icon;
+    for (double t = 0; t < 20 && icon.find("Icon (64 x 64)") == std::string::npos; t += 0.25) {
+        Pause(0.25);
+        // The window is found by its title; xprop prints the icon's size and a picture of it.
+        std::system(("DISPLAY=" + display + " xprop -name 'CODED BY HALVERGOST :-)' _NET_WM_ICON >" + out +
+                     " 2>/dev/null")
+                        .c_str());
+        std::ifstream in(out);
+        icon.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::remove(out.c_str());
+    EXPECT_NE(icon.find("_NET_WM_ICON(CARDINAL)"), std::string::npos) << icon.substr(0, 200);
+    EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
+    kill(program_, SIGTERM);
+    EXPECT_EQ(WaitFor(program_, 20), 0) << "SIGTERM ends the program through its shutdown";
+    program_ = -1;
+}
+
+namespace {
+// The top-level windows that were mapped, as xev reports them on the root window's substructure.
+std::vector<std::string> MappedWindows(const std::string& xevOutput) {
+    std::ifstream in(xevOutput);
+    std::vector<std::string> ids;
+    std::string line;
+    bool mapped = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("MapNotify event", 0) == 0) {
+            mapped = true;
+            continue;
+        }
+        const std::size_t at = line.find(" window 0x");
+        if (mapped && at != std::string::npos) {
+            const std::string id = line.substr(at + 8, line.find(',', at) - at - 8);
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        }
+        mapped = false;
+    }
+    return ids;
+}
+}  // namespace
+
+TEST_F(WindowSmoke, OneWindowFromStartToQuitThroughBothScreenModes) {
+    if (!Have("xev")) GTEST_SKIP() << "xev is missing: nothing to watch the windows with";
+    // A window made again for its renderer, or for a change of mode, shows as a second id.
+    const std::string log = "/tmp/vqm-windows-" + std::to_string(getpid()) + ".txt";
+    const pid_t watcher =
+        Spawn({"sh", "-c", "exec xev -display " + display + " -root -event substructure >" + log}, {});
+    ASSERT_GT(watcher, 0);
+    Pause(1);  // xev is listening
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere"},
+                     {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
+                      "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
+    ASSERT_GT(program_, 0);
+    const std::vector<std::uint32_t> black(kFramePixels, 0);
+    const auto intro = ScreenWhen([&](const auto& s) { return SameShare(s, black, {0, 0, 799, 599}) < 0.9; }, 20);
+    ASSERT_LT(SameShare(intro, black, {0, 0, 799, 599}), 0.9) << "the intro never showed";
+    X("xdotool key F11 sleep 1 key F11 sleep 1");  // into a window and back to full screen
+    kill(program_, SIGTERM);
+    const int status = WaitFor(program_, 20);
+    program_ = -1;
+    EXPECT_EQ(status, 0) << "the program's exit status (-1000: still running)";
+    Pause(0.5);
+    kill(watcher, SIGTERM);
+    WaitFor(watcher, 5);
+    const std::vector<std::string> windows = MappedWindows(log);
+    std::remove(log.c_str());
+    EXPECT_EQ(windows.size(), 1u) << "windows shown: " << testing::PrintToString(windows);
+}
+
+namespace {
+// What the sharp scaling should show at screen pixel (sx, sy) of the letterbox: the frame enlarged
+// by nearest neighbour to the plan's whole factor, then sampled bilinearly at the pixel's centre.
+// `mixed` tells whether the sample reaches into more than one frame pixel.
+std::uint32_t SharpSample(const std::vector<std::uint32_t>& frame, const ScalePlan& p, int sx, int sy, bool* mixed) {
+    if (p.filter == ScaleFilter::Nearest) {  // a whole factor: each frame pixel a square block
+        *mixed = false;
+        return frame[(sy - p.y) * kFrameHeight / p.h * kFrameWidth + (sx - p.x) * kFrameWidth / p.w];
+    }
+    const int k = p.prescale;
+    auto taps = [k](int s, int origin, int size, int frameSize, int* a, int* b, double* t) {
+        const double u = (s + 0.5 - origin) * frameSize * k / size - 0.5;
+        const int i = static_cast<int>(std::floor(u));
+        *t = u - i;
+        *a = std::clamp(i, 0, frameSize * k - 1) / k;
+        *b = std::clamp(i + 1, 0, frameSize * k - 1) / k;
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    double tx = 0, ty = 0;
+    taps(sx, p.x, p.w, kFrameWidth, &x0, &x1, &tx);
+    taps(sy, p.y, p.h, kFrameHeight, &y0, &y1, &ty);
+    *mixed = x0 != x1 || y0 != y1;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        auto c = [&](int x, int y) { return static_cast<double>((frame[y * kFrameWidth + x] >> shift) & 0xFF); };
+        const double top = c(x0, y0) + (c(x1, y0) - c(x0, y0)) * tx;
+        const double bottom = c(x0, y1) + (c(x1, y1) - c(x0, y1)) * tx;
+        out |= static_cast<std::uint32_t>(std::lround(top + (bottom - top) * ty)) << shift;
+    }
+    return out;
+}
+
+int LargestChannelDifference(std::uint32_t a, std::uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
+}
+}  // namespace
+
+// The real SDL presentation, in a child process that shows one frame of random pixels until the
+// screenshot is taken: exact at a whole factor; elsewhere every pixel whose sample stays inside one
+// frame pixel is that pixel, and the blended ones at its edges are within rounding of the sharp
+// scaling's mix. Black around the letterbox.
+TEST_F(WindowSmoke, TheFrameIsScaledSharplyOnScreensOfOtherSizes) {
+    std::vector<std::uint32_t> frame(kFramePixels + 1);
+    std::mt19937 rng(11);
+    for (auto& p : frame) p = rng() & 0xFFFFFF;
+    const struct { int w, h; } screens[] = {{1600, 1200}, {1366, 768}, {2560, 1440}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.w << "x" << screen.h);
+        StopServer();
+        StartServer(std::to_string(screen.w) + "x" + std::to_string(screen.h) + "x24");
+        int shown[2], taken[2];
+        ASSERT_EQ(pipe(shown), 0);
+        ASSERT_EQ(pipe(taken), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Leaves by _exit: the GL driver's memory is the sanitizers' concern in the program's run.
+            setenv("DISPLAY", display.c_str(), 1);
+            SelectDisplayBackend(&SdlDisplayBackend());
+            DisplaySetup(0, "", 0, 1);
+            if (DisplayOpen("scaling", kFrameWidth, kFrameHeight) != 1) _exit(1);
+            for (int i = 0; i < 10; ++i) DisplayUpdate(frame.data());
+            char c = 1;
+            if (write(shown[1], &c, 1) != 1 || read(taken[0], &c, 1) != 1) _exit(1);
+            DisplayClose();
+            _exit(0);
+        }
+        close(shown[1]);
+        close(taken[0]);
+        char c = 0;
+        const bool ready = read(shown[0], &c, 1) == 1;
+        const std::vector<std::uint32_t> shot = ready ? Screenshot(screen.w, screen.h) : std::vector<std::uint32_t>{};
+        EXPECT_EQ(write(taken[1], &c, 1), 1);
+        close(shown[0]);
+        close(taken[1]);
+        EXPECT_EQ(WaitFor(child, 20), 0) << "the presenting process";
+        ASSERT_EQ(shot.size(), static_cast<std::size_t>(screen.w) * screen.h) << "no screenshot";
+
+        const ScalePlan plan = PlanScaling(screen.w, screen.h, kFrameWidth, kFrameHeight);
+        int worstSharp = 0, worstMixed = 0;
+        long notBlack = 0;
+        for (int sy = 0; sy < screen.h; ++sy) {
+            for (int sx = 0; sx < screen.w; ++sx) {
+                const std::uint32_t got = shot[static_cast<std::size_t>(sy) * screen.w + sx];
+                if (sx < plan.x || sx >= plan.x + plan.w || sy < plan.y || sy >= plan.y + plan.h) {
+                    notBlack += got != 0;
+                    continue;
+                }
+                bool mixed = false;
+                const int d = LargestChannelDifference(got, SharpSample(frame, plan, sx, sy, &mixed));
+                (mixed ? worstMixed : worstSharp) = std::max(mixed ? worstMixed : worstSharp, d);
+            }
+        }
+        EXPECT_EQ(notBlack, 0) << "pixels outside the letterbox";
+        EXPECT_EQ(worstSharp, 0) << "a pixel inside one frame pixel differs from it";
+        EXPECT_LE(worstMixed, 2) << "a blended edge pixel is off the sharp scaling's mix";
+        StopServer();
+    }
 }
