@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "app/program.h"
@@ -37,6 +39,58 @@ EM_JS(void, ForgetGestures, (), {
 });
 
 EM_JS(int, BenchRequested, (), { return new URLSearchParams(location.search).has("bench") ? 1 : 0; });
+
+// The reader's place is kept in the browser's local storage. The program reads and writes it as
+// a file; in the page that file lives in memory, filled from the storage before each run and put
+// back after it. The program names it as its state file once it keeps a place.
+constexpr char kPlaceFile[] = "/varnholtquillmere-state";
+constexpr char kPlaceKey[] = "varnholtquillmere.state";
+constexpr std::size_t kPlaceMaxBytes = 4096;  // a sound state is about 80 bytes
+
+// The stored text under key (malloc'd), or null when there is none or the storage is closed to
+// the page (a browser may refuse it to file:// or in private windows).
+EM_JS(char*, StoredText, (const char* key), {
+    try {
+        const text = localStorage.getItem(UTF8ToString(key));
+        if (text == null) return 0;
+        const size = lengthBytesUTF8(text) + 1;
+        const out = _malloc(size);
+        stringToUTF8(text, out, size);
+        return out;
+    } catch (e) {
+        return 0;
+    }
+});
+EM_JS(void, StoreText, (const char* key, const char* text), {
+    try {
+        localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
+    } catch (e) {
+        console.warn("vqm: the place was not kept: " + e);
+    }
+});
+
+void RestorePlaceFile() {
+    std::remove(kPlaceFile);
+    char* text = StoredText(kPlaceKey);
+    if (!text) return;
+    if (std::FILE* f = std::fopen(kPlaceFile, "wb")) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+    std::free(text);
+}
+
+void KeepPlaceFile() {
+    std::FILE* f = std::fopen(kPlaceFile, "rb");
+    if (!f) return;  // the run kept no place
+    std::string text(kPlaceMaxBytes + 1, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    // Not a text the storage can hold as it is (too long, or with a 0 byte): the program would
+    // refuse it when it came back, so the old one stays.
+    if (text.size() > kPlaceMaxBytes || text.find('\0') != std::string::npos) return;
+    StoreText(kPlaceKey, text.c_str());
+}
 
 constexpr int kGlyphWidth = 9;
 
@@ -94,7 +148,9 @@ int main() {
     for (;;) {
         SelectDisplayBackend(&SdlDisplayBackend());  // also forgets the last run's close request
         ShowUntilGesture(line);
+        RestorePlaceFile();
         RunProgram();
+        KeepPlaceFile();
         line = "click or press a key to read again";
     }
 }
