@@ -23,6 +23,7 @@
 #include "music/sdl_output.h"
 #include "sid/sdl_output.h"
 #include "sid/sid_player.h"
+#include "sid/wave_stream.h"
 
 namespace {
 // Gestures the shell page counted since the last call. One counts when its key or button is
@@ -111,12 +112,19 @@ void ShowUntilGesture(std::string_view line) {
 }
 
 // BM_MagazineFrame's measure in the page, for holding it against the native benchmark: the
-// median of seven runs, as the check asks the native one for.
+// fastest of seven runs, as the check takes the native one's. Other work on the machine only
+// ever adds time, so the fastest run is the one closest to the code's own cost.
 void BenchMagazineFrame() {
     PrepareMagazine();
     constexpr int kRuns = 7;
     constexpr int kFrames = 200;
-    for (int i = 0; i < 60; ++i) RunMagazineFrame();  // warm up
+    // The browser first runs the code from a quick compile and swaps in the optimised one when
+    // its compiler threads are done: frames for two seconds, with pauses that give them time.
+    const double warm = emscripten_get_now() + 2000;
+    while (emscripten_get_now() < warm) {
+        for (int i = 0; i < 20; ++i) RunMagazineFrame();
+        emscripten_sleep(20);
+    }
     double ms[kRuns];
     for (double& run : ms) {
         const double t0 = emscripten_get_now();
@@ -124,15 +132,15 @@ void BenchMagazineFrame() {
         run = (emscripten_get_now() - t0) / kFrames;
     }
     EndMagazine();
-    std::sort(ms, ms + kRuns);
-    std::printf("vqm: BM_MagazineFrame in the page: %.3f ms per frame, the median of %d runs of %d frames\n",
-                ms[kRuns / 2], kRuns, kFrames);
+    std::printf("vqm: BM_MagazineFrame in the page: %.3f ms per frame, the fastest of %d runs of %d frames\n",
+                *std::min_element(ms, ms + kRuns), kRuns, kFrames);
 }
 }  // namespace
 
 // The shell page calls this every few seconds: the audio health for the console.
 extern "C" EMSCRIPTEN_KEEPALIVE void VqmReportAudio() {
-    std::printf("vqm: audio late blocks: module %ld, SID %ld\n", ModuleUnderruns(), SidUnderruns());
+    std::printf("vqm: audio late blocks: module %ld, SID %ld; SID refills %ld\n", ModuleUnderruns(), SidUnderruns(),
+                StreamRefills());
 }
 
 int main() {

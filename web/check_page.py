@@ -7,7 +7,9 @@ start.png, intro.png, (after Escape) magazine.png, (after F2 and Page Down) carb
 the Quit button) again.png in OUT_DIR. RELEASE_DIR holds the desktop's vqm-session, which plays the same
 steps, and the magazine's text area must match its frames pixel for pixel but for the rainbow
 rules, whose colours follow the clock; the intro, whose timing differs, is checked by its
-landmarks. The console must show the audio running and no error. Before Quit the magazine plays
+landmarks; in it the SID stream must refill (the page has no threads: the audio callback does
+it). The console must show the audio running and no error. A place stored in the browser's
+local storage before a run is the program's state file during it and is put back after it. Before Quit the magazine plays
 its music for SECONDS (60) while the audio device's callbacks are counted; the player's own count
 of blocks that came late (asked for after the sound before them had run out) must not grow. Last, BM_MagazineFrame runs in the page (index.html?bench) and
 may cost at most twice the native one (RELEASE_DIR/vqm_bench). Exits 0 when all holds, 1 with
@@ -121,20 +123,27 @@ COUNT_CALLBACKS = """(function () {
 })()"""
 
 
-def late_blocks(page):
-    """The players' counts of late blocks, module and SID, as the page reports them."""
+def audio_report(page):
+    """The players' counts of late blocks, module and SID, and the SID stream's refills, as the
+    page reports them."""
     evaluate(page, "Module._VqmReportAudio()")
     page.idle(0.2)
-    reports = [re.search(r"late blocks: module (\d+), SID (\d+)", t) for _, t in page.console]
+    reports = [re.search(r"late blocks: module (\d+), SID (\d+); SID refills (\d+)", t) for _, t in page.console]
     last = [m for m in reports if m][-1]
-    return int(last.group(1)), int(last.group(2))
+    return int(last.group(1)), int(last.group(2)), int(last.group(3))
+
+
+PLACE_KEY = "varnholtquillmere.state"
+PLACE = "a place\nkept by the page\n"
 
 
 def native_frame_ms(bench):
+    """The native BM_MagazineFrame's wall time per frame in the fastest of seven repetitions, as
+    the page measures its own."""
     out = subprocess.run([bench, "--benchmark_filter=BM_MagazineFrame$", "--benchmark_format=json",
                           "--benchmark_repetitions=7"], check=True, capture_output=True, text=True).stdout
-    row = next(r for r in json.loads(out)["benchmarks"] if r.get("aggregate_name") == "median")
-    return row["cpu_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[row["time_unit"]]
+    runs = [r for r in json.loads(out)["benchmarks"] if r.get("run_type") == "iteration"]
+    return min(r["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[r["time_unit"]] for r in runs)
 
 
 def evaluate(page, expression):
@@ -202,9 +211,15 @@ def main():
         page.call("Page.navigate", url=f"http://127.0.0.1:{http_port}/index.html")
         page.idle(3)
         start = page.screenshot(os.path.join(out_dir, "start.png"))
+        evaluate(page, f"localStorage.setItem({json.dumps(PLACE_KEY)}, {json.dumps(PLACE)})")
+        refills_before = audio_report(page)[2]
         page.click(400, 300)
         page.idle(4)
         intro = page.screenshot(os.path.join(out_dir, "intro.png"))
+        refills = audio_report(page)[2] - refills_before
+        # Buffers of 0.16 s, from the end of the colour bands (about 1.8 s in) to 4 s.
+        if refills < 8:
+            failures.append(f"the SID stream refilled {refills} times in 4 s of the intro")
         page.key("Escape", 27)
         page.idle(4)
         magazine = page.screenshot(os.path.join(out_dir, "magazine.png"))
@@ -213,17 +228,20 @@ def main():
         page.key("PageDown", 34)
         page.idle(3)
         carbon = page.screenshot(os.path.join(out_dir, "carbon.png"))
-        before = late_blocks(page)
+        evaluate(page, f"localStorage.setItem({json.dumps(PLACE_KEY)}, 'changed meanwhile')")
+        before = audio_report(page)
         evaluate(page, COUNT_CALLBACKS)
         page.idle(seconds)
         blocks = evaluate(page, "window.vqmBlocks")
-        late = late_blocks(page)[0] - before[0]
+        late = audio_report(page)[0] - before[0]
         print(f"{seconds:g} s of music: {blocks} audio callbacks, {late} late")
         if not blocks or late:
             failures.append(f"{late} of {blocks} audio callbacks came late")
         page.click(62, 57)  # Quit
         page.idle(2)
         again = page.screenshot(os.path.join(out_dir, "again.png"))
+        if evaluate(page, f"localStorage.getItem({json.dumps(PLACE_KEY)})") != PLACE:
+            failures.append("the stored place did not come back from the run")
 
         if not one_line_on_black(start):
             failures.append("the start screen is not one line on black")
