@@ -1,7 +1,6 @@
 #include "sid/sid_machine.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstring>
 
@@ -59,7 +58,6 @@ void SidMachine::Reset(std::uint32_t rate) {
 }
 
 std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size, long* initInstructions) {
-    if (initInstructions) *initInstructions = 0;
     std::memset(m.memory, 0, sizeof(m.memory));
     m.loadAddress = m.initAddress = m.playAddress = 0;
     if (!image || size < kPsidHeaderBytes) return 0;  // not even a header: nothing to load or run

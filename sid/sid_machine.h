@@ -29,7 +29,8 @@ struct SidMachine {
 
 // Loads a PSID image into the machine's memory and returns the load address. Images too short
 // for their header or data offset load nothing; data is cut at 0xFFFF. A play address of 0 runs
-// init once to install the vector; `initInstructions`, when given, receives that run's length.
+// init once to install the vector; `initInstructions`, when given, receives that run's length
+// (and is left as it is when there is none).
 std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size, long* initInstructions = nullptr);
 
 // A tune start up to its sound: reset the machine, load the image, run init with the song index.

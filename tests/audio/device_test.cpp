@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/session.h"
+#include "display/display.h"
 #include "music/module_player.h"
 #include "music/sdl_output.h"
 #include "sid/sdl_output.h"
@@ -63,6 +65,29 @@ void SwitchUnderAHungServer() {
     std::exit(0);
 }
 
+// A close request (a signal sets one) while the first tune waits for the device ends the wait
+// within a few milliseconds, not at the deadline.
+void CloseWhileTheDeviceHangs() {
+    const std::string server = StartSilentSoundServer();
+    if (server.empty()) std::exit(3);
+    setenv("PULSE_SERVER", ("unix:" + server).c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    UseSdlAudioForSid();
+    InitSidPlayer();
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        RequestDisplayClose();
+    }).detach();
+    const auto start = std::chrono::steady_clock::now();
+    SelectSidTune(1);
+    const double took = Ms(start);
+    if (took > 200 + 50) {
+        std::fprintf(stderr, "the tune start took %.0f ms after a close request at 200 ms\n", took);
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
 // The real program's flow on a headless display: twelve tunes in the intro, the magazine's first
 // module and eight Music clicks.
 void SessionWithoutACard() {
@@ -94,4 +119,9 @@ TEST_F(SoundDevice, AHungSoundServerNeverHoldsTheMainThread) {
 
 TEST_F(SoundDevice, NoCardIsOneLineForTwentyChanges) {
     EXPECT_EXIT(SessionWithoutACard(), testing::ExitedWithCode(0), OneLine("no audio device"));
+}
+
+TEST_F(SoundDevice, ACloseRequestEndsTheWaitForAHungDevice) {
+    // Nothing to say on the way out.
+    EXPECT_EXIT(CloseWhileTheDeviceHangs(), testing::ExitedWithCode(0), "^$");
 }
