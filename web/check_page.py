@@ -33,8 +33,10 @@ from PIL import Image
 W, H = 800, 600
 # The page's text area, inside the frame: the chapter's lines and rules on the skin.
 TEXT_AREA = (20, 193, 770, 569)
-# Where the intro's title lettering and its scroller sit, rows of the frame.
-INTRO_BANDS = [(0, 200), (200, 400), (400, 600)]
+# The intro's lettering: the title, the issue and date lines, and the keys line, each with the
+# least share of its bright pixels that the page and the desktop must have in common (the raster
+# bars and the stars behind them move with time; the middle lines cross a bar).
+INTRO_LETTERING = [((30, 90, 770, 180), 0.85), ((160, 220, 640, 325), 0.5), ((120, 350, 680, 395), 0.85)]
 
 
 def free_port():
@@ -180,6 +182,14 @@ def one_line_on_black(image):
     return 0 < band_ink(image, 290, 310) < 0.2 and band_ink(image, 0, 290) == 0 and band_ink(image, 310, H) == 0
 
 
+def bright_overlap(a, b, box):
+    """Of the pixels bright in either frame inside box, the share bright in both."""
+    ma = [sum(p) > 200 for p in a.crop(box).getdata()]
+    mb = [sum(p) > 200 for p in b.crop(box).getdata()]
+    either = sum(x or y for x, y in zip(ma, mb))
+    return sum(x and y for x, y in zip(ma, mb)) / either if either else 0
+
+
 def band_ink(image, top, bottom):
     """The share of pixels in rows top..bottom - 1 that are not black."""
     px = image.crop((0, top, W, bottom)).tobytes()
@@ -247,10 +257,11 @@ def main():
             failures.append("the start screen is not one line on black")
         if not one_line_on_black(again) or band_ink(again, 290, 310) <= band_ink(start, 290, 310):
             failures.append("quit does not lead to the longer line of the read-again screen")
-        for top, bottom in INTRO_BANDS:
-            got, want = band_ink(intro, top, bottom), band_ink(desktop["intro"], top, bottom)
-            if abs(got - want) > 0.25:
-                failures.append(f"intro rows {top}..{bottom}: {got:.0%} lit, the desktop's {want:.0%}")
+        for box, least in INTRO_LETTERING:
+            share = bright_overlap(intro, desktop["intro"], box)
+            if share < least:
+                failures.append(f"intro lettering in {box}: {share:.0%} in common with the desktop's, "
+                                f"not {least:.0%}")
         for name, image in (("magazine", magazine), ("carbon", carbon)):
             wrong = text_mismatch(image, desktop[name], TEXT_AREA)
             if wrong:
