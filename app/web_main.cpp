@@ -95,11 +95,15 @@ void KeepPlaceFile() {
 
 constexpr int kGlyphWidth = 9;
 
-// One line in the magazine's font in the middle of a black screen, until a gesture.
-void ShowUntilGesture(std::string_view line) {
+// One line in the magazine's font in the middle of a black screen, until a gesture. False, after
+// a line on the console, when the display does not open.
+bool ShowUntilGesture(std::string_view line) {
     DisplayAllowClose(0);
     DisplaySetup(0, "", 1, 0);
-    if (DisplayOpen("THE VARNHOLTQUILLMERE", kFrameWidth, kFrameHeight) == 0) return;
+    if (DisplayOpen("THE VARNHOLTQUILLMERE", kFrameWidth, kFrameHeight) == 0) {
+        std::fprintf(stderr, "varnholtquillmere: cannot open the display: %s\n", DisplayOpenFailure());
+        return false;
+    }
     const int x = (kFrameWidth - kGlyphWidth * static_cast<int>(line.size())) / 2;
     ForgetGestures();  // only a gesture made on this screen counts
     while (TakeGestures() == 0) {
@@ -109,6 +113,7 @@ void ShowUntilGesture(std::string_view line) {
     }
     DisplayClose();
     ResetInput();  // the release that ended the gesture has not been pumped
+    return true;
 }
 
 // BM_MagazineFrame's measure in the page, for holding it against the native benchmark: the
@@ -155,10 +160,12 @@ int main() {
     std::string_view line = "click or press a key";
     for (;;) {
         SelectDisplayBackend(&SdlDisplayBackend());  // also forgets the last run's close request
-        ShowUntilGesture(line);
+        if (!ShowUntilGesture(line)) return -1;
         RestorePlaceFile();
-        RunProgram();
+        const int code = RunProgram();
         KeepPlaceFile();
+        // A display that did not open would fail the same way again, at once and for ever.
+        if (code != 0) return code;
         line = "click or press a key to read again";
     }
 }
