@@ -117,11 +117,11 @@ bool ShowUntilGesture(std::string_view line) {
 }
 
 // BM_MagazineFrame's measure in the page, for holding it against the native benchmark: the
-// fastest of seven runs, as the check takes the native one's. Other work on the machine only
+// fastest of fifteen runs, as the check takes the native one's. Other work on the machine only
 // ever adds time, so the fastest run is the one closest to the code's own cost.
 void BenchMagazineFrame() {
     PrepareMagazine();
-    constexpr int kRuns = 7;
+    constexpr int kRuns = 15;
     constexpr int kFrames = 200;
     // The browser first runs the code from a quick compile and swaps in the optimised one when
     // its compiler threads are done: frames for two seconds, with pauses that give them time.

@@ -140,10 +140,10 @@ PLACE = "a place\nkept by the page\n"
 
 
 def native_frame_ms(bench):
-    """The native BM_MagazineFrame's wall time per frame in the fastest of seven repetitions, as
+    """The native BM_MagazineFrame's wall time per frame in the fastest of fifteen repetitions, as
     the page measures its own."""
     out = subprocess.run([bench, "--benchmark_filter=BM_MagazineFrame$", "--benchmark_format=json",
-                          "--benchmark_repetitions=7"], check=True, capture_output=True, text=True).stdout
+                          "--benchmark_repetitions=15"], check=True, capture_output=True, text=True).stdout
     runs = [r for r in json.loads(out)["benchmarks"] if r.get("run_type") == "iteration"]
     return min(r["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[r["time_unit"]] for r in runs)
 
