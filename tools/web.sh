@@ -5,6 +5,7 @@
 # Nothing is fetched but Debian's packages; a second run only rebuilds what changed.
 # `tools/web.sh check` then plays the page in headless Chromium against the desktop's frames
 # (web/check_page.py; VQM_WEB_SECONDS of music, 60 by default) and keeps what it saw in build/web-check.
+# VQM_JOBS (6) is the number of build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
