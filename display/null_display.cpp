@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "display/frame.h"
 #include "display/input.h"
@@ -44,8 +45,8 @@ void ApplyDueEvents() {
     while (nextEvent < script.size() && script[nextEvent].time <= now + 1e-9) {
         const ScriptEvent& e = script[nextEvent++];
         switch (e.type) {
-        case ScriptEvent::Type::KeyDown: InputKeyEvent(e.a, true, false, 0); break;
-        case ScriptEvent::Type::KeyUp: InputKeyEvent(e.a, false, false, 0); break;
+        case ScriptEvent::Type::KeyDown: InputKeyEvent(e.a, true, false, static_cast<std::uint8_t>(e.b)); break;
+        case ScriptEvent::Type::KeyUp: InputKeyEvent(e.a, false, false, static_cast<std::uint8_t>(e.b)); break;
         case ScriptEvent::Type::Text: InputText(e.name.c_str()); break;
         case ScriptEvent::Type::MouseMove: InputMouseMove(e.a, e.b); break;
         case ScriptEvent::Type::ButtonDown: InputMouseButton(true); break;
@@ -160,9 +161,23 @@ bool ParseSessionScript(const std::string& text, std::vector<ScriptEvent>* event
         if (verb == "key") {
             std::string how, name;
             if (!(words >> how >> name)) return fail("expected: key down|up|tap NAME");
+            // Shift+, Ctrl+ and Alt+ before the name hold those modifiers for this key.
+            int modifiers = 0;
+            for (bool more = true; more;) {
+                more = false;
+                for (const auto& [prefix, bit] :
+                     {std::pair<std::string, int>{"Shift+", kModShift}, {"Ctrl+", kModCtrl}, {"Alt+", kModAlt}}) {
+                    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+                        modifiers |= bit;
+                        name.erase(0, prefix.size());
+                        more = true;
+                    }
+                }
+            }
             const int code = KeyCodeFromName(name);
             if (code < 0) return fail("unknown key '" + name + "'");
             e.a = code;
+            e.b = modifiers;
             if (how == "down") e.type = ScriptEvent::Type::KeyDown;
             else if (how == "up") e.type = ScriptEvent::Type::KeyUp;
             else if (how == "tap") {

@@ -13,7 +13,7 @@ struct ScriptEvent {
     double time;  // seconds since the session started
     Type type;
     int a;             // key code, x, or wheel direction
-    int b;             // y
+    int b;             // y, or the modifiers of a key (kModShift, kModCtrl, kModAlt)
     std::string name;  // frame name for Save, the UTF-8 text for Text
 };
 

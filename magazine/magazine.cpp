@@ -27,8 +27,13 @@ void RedrawPage() {
     DrawButtons();
     DrawMenu();
     DrawPage(FrameCanvas(), chapterView, chapterView.topLine, TextAreaBottom());
+    DrawFindHits();
     if (!MuteButtonActive()) UpdateAndDrawSpectrum(activeSkin);
-    DrawStatusTicker();
+    if (FindLineOpen()) {
+        DrawFindLine();
+    } else {
+        DrawStatusTicker();
+    }
 }
 
 void WipeStep(int i) {
@@ -88,6 +93,9 @@ void RunMagazineFrame() {
     // All handling uses the snapshot taken at the end of the previous frame.
     ScrollByKeys();
     ScrollByWheel();
+    // The find line takes the keys while it is open; typed letters are text, not short keys.
+    HandleFindKeys();
+    if (!FindLineOpen()) HandlePanelKeys();
     HandleButtons();
     HandleMenuClicks();
     CarryOutPanelRequest();

@@ -4,6 +4,7 @@
 #include "magazine/buttons.h"
 #include "magazine/clock.h"
 #include "magazine/colour_tables.h"
+#include "magazine/find.h"
 #include "magazine/page.h"
 #include "magazine/pointer.h"
 #include "magazine/scrolling.h"

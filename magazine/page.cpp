@@ -32,9 +32,6 @@ constexpr RuleColours kRuleColours[8] = {
     {0xFF00FF, 0x880088},
 };
 
-constexpr int kGlyphWidth = 9;
-constexpr int kGlyphHeight = 12;
-
 int FaceBaseRow(int face) { return face == 1 ? 0 : 14; }
 
 // Colours of palette index p for one variant sit 31 words apart; the mask keeps a stray strip

@@ -9,6 +9,8 @@
 // Page geometry: 33 rows of 81 cells, row r of the page shows chapter line top + r.
 inline constexpr int kPageRows = 33;
 inline constexpr int kPageColumns = 81;
+inline constexpr int kGlyphWidth = 9;  // a page cell, 9 × 12 pixels
+inline constexpr int kGlyphHeight = 12;
 inline constexpr int kOpaqueClipTop = 193;
 inline constexpr int kOpaqueClipBottom = 569;
 

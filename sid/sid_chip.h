@@ -4,7 +4,8 @@
 // channel. Each block keeps the registers written to it and takes what it needs from them once per
 // RenderSamples call; only a gate change acts at once. Integer arithmetic throughout, wrapping
 // where the hardware-like model wraps (the sync product, the filter integrators) and saturating
-// in the final sample; only the envelope step tables are derived in floating point.
+// in the final sample; only the envelope step tables and the band-limited step are derived in
+// floating point.
 #include <cstdint>
 
 // Chip register numbers (address AND 31); 25..31 hold no register.
@@ -62,6 +63,32 @@ inline std::uint8_t NoiseOutput(std::uint32_t reg) {
                                      ((reg >> 4) & 1) << 1 | ((reg >> 2) & 1));
 }
 
+// Band-limited steps: the sawtooth's and the pulse's edges are not drawn as jumps between two
+// samples but as a band-limited step (a Kaiser-windowed sinc, integrated) centred on the edge's
+// exact time. Each edge adds the residual, that step minus the naive jump, to the samples around
+// it; the waveform itself is delayed by half the residual's length so that the residual can start
+// before the edge. What folds back from above Nyquist then lies some 55 dB below the harmonics
+// instead of 10.
+inline constexpr int kSidResidualTaps = 32;
+inline constexpr int kSidResidualDelay = kSidResidualTaps / 2;
+inline constexpr int kSidResidualPhases = 256;  // the edge's time, in 1/256 of a sample
+inline constexpr int kSidResidualBits = 14;     // a unit step is 1 << 14
+inline constexpr int kSidCornerBits = 16;       // a unit change of slope is 1 << 16
+// [phase][tap]: phase p is an edge p/256 of a sample before the sample that first sees it. The
+// corners (the triangle's turns) have residuals of their own: the band-limited step, integrated,
+// minus the naive ramp.
+struct SidResidualTables {
+    std::int32_t step[kSidResidualPhases][kSidResidualTaps];
+    std::int32_t corner[kSidResidualPhases][kSidResidualTaps];
+};
+const SidResidualTables* SidResiduals();
+
+// Which output a voice computes, chosen once per RenderSamples call: a lone sawtooth, pulse or
+// triangle is band-limited (the triangle at its corners), and taken at 16 bits; so is a triangle
+// under ring modulation, test or sync, without the corners; noise, the combined waveforms, and a
+// sawtooth or pulse under test or hard sync keep the naive 8-bit AND of WaveformValue.
+enum SidVoiceShape : std::uint8_t { kShapeNaive = 0, kShapeSawtooth, kShapePulse, kShapeTriangle, kShapeRingTriangle };
+
 // Oscillator and waveform generator of one voice.
 struct SidVoice {
     // Registers.
@@ -72,11 +99,18 @@ struct SidVoice {
     std::uint32_t phaseStep;
     std::uint32_t pulseLevel;
     std::uint8_t waveform;
+    std::uint8_t shape;            // SidVoiceShape
+    std::uint64_t stepReciprocal;  // 2^44 / phase step: an edge's phase from its distance (0 with no step)
+    const SidResidualTables* residuals;
     // Running state.
     std::uint32_t counter;  // 28 bits
     std::uint32_t noisePosition;
     std::uint32_t noiseRegister;
     std::uint8_t noiseOutput;
+    bool pulseHigh;                           // the pulse's level at the last sample
+    std::uint32_t tick;                       // samples made, for the two rings below
+    std::int32_t delayed[kSidResidualDelay];  // waveform values not heard yet
+    std::int32_t pending[kSidResidualTaps];   // residuals still to come, by the sample they fall on
 
     void WriteFrequencyLow(std::uint8_t value) { frequency = static_cast<std::uint16_t>((frequency & 0xFF00) | value); }
     void WriteFrequencyHigh(std::uint8_t value) {
@@ -90,15 +124,32 @@ struct SidVoice {
     }
     void WriteControl(std::uint8_t value) { control = value; }
 
-    void Latch(std::uint32_t phaseMultiplier) {
+    void Latch(std::uint32_t phaseMultiplier, const SidResidualTables* tables) {
         phaseStep = frequency * phaseMultiplier;
         pulseLevel = static_cast<std::uint32_t>(pulseWidth & 0x0FFF) << 16;
         waveform = control;
+        stepReciprocal = phaseStep ? (std::uint64_t{1} << 44) / phaseStep : 0;
+        residuals = tables;
+        const std::uint8_t selected = waveform & (kSidTriangle | kSidSawtooth | kSidPulse | kSidNoise);
+        // Test and hard sync move the counter by jumps that are no edge of the waveform's own.
+        const bool freeRunning = !(waveform & (kSidTest | kSidSync)) && phaseStep != 0;
+        const std::uint8_t before = shape;
+        if (selected == kSidSawtooth && freeRunning) shape = kShapeSawtooth;
+        else if (selected == kSidPulse && freeRunning) shape = kShapePulse;
+        else if (selected == kSidTriangle && freeRunning && !(waveform & kSidRing)) shape = kShapeTriangle;
+        else if (selected == kSidTriangle) shape = kShapeRingTriangle;
+        else shape = kShapeNaive;
+        // A pulse that starts here starts at the level of its first sample: the change of waveform
+        // is a jump of its own, which stays naive.
+        if (shape == kShapePulse && before != kShapePulse)
+            pulseHigh = ((counter + phaseStep) & kSidCounterMask) <= pulseLevel;
     }
 
-    // One sample; returns the waveform value 0..255. refCounter and refStep are those of the voice
-    // before this one in the ring, the source of sync and ring modulation.
-    [[gnu::always_inline]] std::uint32_t Step(std::uint32_t refCounter, std::uint32_t refStep) {
+    // One sample; returns the waveform value at 16 bits, 0..65535 and a little beyond where a
+    // band-limited edge rings (the 8-bit value × 256 where it is naive), kSidResidualDelay samples
+    // late. refCounter and refStep are those of the voice before this one in the ring, the source
+    // of sync and ring modulation.
+    [[gnu::always_inline]] std::int32_t Step(std::uint32_t refCounter, std::uint32_t refStep) {
         counter = (counter + phaseStep) & kSidCounterMask;
         if (waveform & kSidTest) {
             counter = 0;
@@ -113,7 +164,81 @@ struct SidVoice {
             noiseRegister = (noiseRegister << 1) | (((noiseRegister >> 22) ^ (noiseRegister >> 17)) & 1);
             noiseOutput = NoiseOutput(noiseRegister);
         }
-        return WaveformValue(waveform, counter, pulseLevel, noiseOutput, refCounter < 0x08000000u);
+        const bool ringLow = refCounter < 0x08000000u;
+        std::int32_t value;
+        switch (shape) {
+        case kShapeSawtooth:
+            value = static_cast<std::int32_t>(counter >> 12);
+            if (counter < phaseStep) AddEdge(counter, -65536);  // it falls where the counter wraps
+            break;
+        case kShapePulse: value = Pulse(); break;
+        case kShapeTriangle:
+            value = static_cast<std::int32_t>(((counter >> 11) & 0xFFFF) ^ ((counter >> 27) ? 0xFFFF : 0));
+            // It turns down at half the cycle and up where the counter wraps.
+            if (counter < phaseStep) AddCorner(counter, 1);
+            else if (counter - 0x08000000u < phaseStep) AddCorner(counter - 0x08000000u, -1);
+            break;
+        case kShapeRingTriangle: {
+            const std::uint32_t invert = ((counter >> 27) ^ ((waveform & kSidRing) && ringLow)) & 1;
+            value = static_cast<std::int32_t>(((counter >> 11) & 0xFFFF) ^ ((0u - invert) & 0xFFFF));
+            break;
+        }
+        default:
+            value = static_cast<std::int32_t>(WaveformValue(waveform, counter, pulseLevel, noiseOutput, ringLow) << 8);
+        }
+        const std::uint32_t now = tick++;
+        std::int32_t& slot = delayed[now % kSidResidualDelay];
+        std::int32_t& residual = pending[now % kSidResidualTaps];
+        const std::int32_t heard = slot + residual;
+        slot = value;
+        residual = 0;
+        return heard;
+    }
+
+private:
+    static constexpr std::int32_t kPulseHigh = 0xFF00;
+
+    // The pulse rises where the counter wraps and falls between the pulse level and the next
+    // count. Each edge since the last sample that changes the level, the earlier first, is drawn
+    // band-limited; so is a jump where a new pulse width put the counter on its other side.
+    std::int32_t Pulse() {
+        const bool high = counter <= pulseLevel;
+        const std::uint32_t sinceRise = counter, sinceFall = (counter - pulseLevel - 1) & kSidCounterMask;
+        const bool rose = sinceRise < phaseStep, fell = sinceFall < phaseStep;
+        bool level = pulseHigh;
+        auto edge = [this, &level](std::uint32_t since, bool up) {
+            if (up == level) return;
+            AddEdge(since, up ? kPulseHigh : -kPulseHigh);
+            level = up;
+        };
+        if (rose && fell && sinceRise > sinceFall) {
+            edge(sinceRise, true);
+            edge(sinceFall, false);
+        } else {
+            if (fell) edge(sinceFall, false);
+            if (rose) edge(sinceRise, true);
+        }
+        if (level != high) AddEdge(0, high ? kPulseHigh : -kPulseHigh);
+        pulseHigh = high;
+        return high ? kPulseHigh : 0;
+    }
+
+    // An edge of height jump (16-bit units) that lies since counter units before this sample.
+    void AddEdge(std::uint32_t since, std::int32_t jump) {
+        const std::uint32_t phase = static_cast<std::uint32_t>((since * stepReciprocal) >> 36);
+        const std::int32_t* r = residuals->step[phase];
+        for (int j = 0; j < kSidResidualTaps; ++j)
+            pending[(tick + j) % kSidResidualTaps] += (r[j] * jump) >> kSidResidualBits;
+    }
+    // A corner that lies since counter units before this sample, where the slope turns by twice
+    // its size: up (direction 1) or down (−1). The triangle climbs 65536 in 2^27 counts, so the
+    // turn is phaseStep / 1024 a sample.
+    void AddCorner(std::uint32_t since, int direction) {
+        const std::uint32_t phase = static_cast<std::uint32_t>((since * stepReciprocal) >> 36);
+        const std::int32_t* r = residuals->corner[phase];
+        const std::int64_t turn = direction * static_cast<std::int64_t>(phaseStep);
+        for (int j = 0; j < kSidResidualTaps; ++j)
+            pending[(tick + j) % kSidResidualTaps] += static_cast<std::int32_t>((r[j] * turn) >> (kSidCornerBits + 10));
     }
 };
 
@@ -157,6 +282,10 @@ struct SidEnvelope {
             }
             break;
         case kSidDecay:
+            if (level <= sustainLevel) {
+                phase = kSidSustain;  // the sustain register was raised above the level: it holds
+                break;
+            }
             level -= decayStep;
             if (level <= sustainLevel) {
                 level = sustainLevel;
@@ -164,7 +293,9 @@ struct SidEnvelope {
             }
             break;
         case kSidSustain:
-            if (level != sustainLevel) phase = kSidDecay;  // the sustain register changed
+            // A lower sustain register decays on to it; a higher one holds the level, as the chip
+            // does, instead of jumping the note back up.
+            if (level > sustainLevel) phase = kSidDecay;
             break;
         default:
             level -= releaseStep;
@@ -174,9 +305,10 @@ struct SidEnvelope {
     }
 };
 
-// What one voice adds to the mix: its waveform value, centred, scaled by its envelope (−512..507).
-[[gnu::always_inline]] inline std::int32_t VoiceContribution(std::uint32_t waveformValue, std::int32_t level) {
-    return (static_cast<std::int32_t>(waveformValue) - 128) * level >> 22;
+// What one voice adds to the mix: its 16-bit waveform value, centred, scaled by its envelope
+// (−512..511, a little more where an edge rings); exactly (o − 128) × level >> 22 for an 8-bit o.
+[[gnu::always_inline]] inline std::int32_t VoiceContribution(std::int32_t waveformValue, std::int32_t level) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(waveformValue - 32768) * level >> 30);
 }
 
 // The final sample saturates: a wrap would be a full-scale crack.
@@ -302,6 +434,7 @@ struct SidChip {
     std::uint32_t filterMultiplier;
     std::uint32_t attackSteps[16];
     std::uint32_t decayReleaseSteps[16];
+    const SidResidualTables* residuals;
 
     // Clears everything except the sample channel's output value, which outlives a tune.
     void Clear();

@@ -35,7 +35,7 @@ user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
 PATH=$user_path varnholtquillmere --version
 # A few seconds under an X server, then a polite end: the program must leave with 0.
 PATH=$user_path SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1366x768x24" \
-  bash -c 'varnholtquillmere & pid=$!; sleep 4; kill -TERM $pid; wait $pid'
+  bash -c 'varnholtquillmere --fresh & pid=$!; sleep 4; kill -TERM $pid; wait $pid'
 echo "ran from PATH under Xvfb and ended with 0"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq varnholtquillmere >/dev/null
 left=""

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the magazine as a web page, build/web/index.html, with Debian's emscripten. SDL2 and
-# libxmp come from Debian's source packages and are built once into build/web-deps/prefix; the
+# Builds the magazine as a web page, build/web/index.html, with Debian's emscripten. SDL2, libxmp
+# and zlib come from Debian's source packages and are built once into build/web-deps/prefix; the
 # build's own tools (vqm_embed, vqm_textc) run from a native build in build/web-host.
 # Nothing is fetched but Debian's packages; a second run only rebuilds what changed.
 # `tools/web.sh check` then plays the page in headless Chromium against the desktop's frames
@@ -39,7 +39,7 @@ fetch_source() {  # fetch_source PACKAGE: unpacks Debian's source of PACKAGE, pr
   echo "$dir"
 }
 
-if [ ! -f "$prefix/lib/libSDL2.a" ] || [ ! -f "$prefix/lib/libxmp.a" ]; then
+if [ ! -f "$prefix/lib/libSDL2.a" ] || [ ! -f "$prefix/lib/libxmp.a" ] || [ ! -f "$prefix/lib/libz.a" ]; then
   cat >"$deps/apt/sources.list" <<EOF
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] ${VQM_DEBIAN_MIRROR:-http://deb.debian.org/debian} bookworm main
 EOF
@@ -75,6 +75,13 @@ Libs: -L\${libdir} -lxmp
 Cflags: -I\${includedir}
 EOF
   cp "$xmp/lib/libxmp.a" "$prefix/lib/"
+fi
+
+if [ ! -f "$prefix/lib/libz.a" ]; then
+  echo "web.sh: zlib for emscripten"
+  zlib=$(fetch_source zlib)
+  (cd "$zlib" && emconfigure ./configure --static --prefix="$prefix" >/dev/null &&
+    emmake make -j"$jobs" libz.a >/dev/null && emmake make install >/dev/null)
 fi
 
 echo "web.sh: the build's own tools, native"

@@ -212,7 +212,8 @@ TEST_F(WindowSmoke, AJourneyThroughTheRealWindowEndsWithExitZero) {
         };
     };
 
-    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere"},
+    // --fresh: the design's start, and the reader's own place is never touched.
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--fresh"},
                      {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
                       "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
     ASSERT_GT(program_, 0);
@@ -272,7 +273,7 @@ TEST_F(WindowSmoke, AHungSoundServerDelaysNothingAndSigtermEndsTheProgram) {
     ASSERT_FALSE(server.empty()) << "no socket for the silent sound server";
     const std::vector<std::uint32_t> black(kFramePixels, 0);
     const Box screen{0, 0, 799, 599};
-    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere"},
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--fresh"},
                      {"DISPLAY=" + display, "SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + server,
                       SanitizerPreload(), "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
     ASSERT_GT(program_, 0);
@@ -312,7 +313,7 @@ TEST(NoDisplay, TheMessageNamesTheDisplayTried) {
 // it from its embedded icon before the window is shown.
 TEST_F(WindowSmoke, TheWindowCarriesItsIcon) {
     if (!Have("xprop")) GTEST_SKIP() << "xprop is missing";
-    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--window"},
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--window", "--fresh"},
                      {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
                       "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
     ASSERT_GT(program_, 0);
