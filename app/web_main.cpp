@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/program.h"
+#include "app/reader_state.h"
 #include "bench/magazine_setup.h"
 #include "display/display.h"
 #include "display/frame.h"
@@ -42,11 +43,10 @@ EM_JS(void, ForgetGestures, (), {
 EM_JS(int, BenchRequested, (), { return new URLSearchParams(location.search).has("bench") ? 1 : 0; });
 
 // The reader's place is kept in the browser's local storage. The program reads and writes it as
-// a file; in the page that file lives in memory, filled from the storage before each run and put
-// back after it. The program names it as its state file once it keeps a place.
+// its state file; in the page that file lives in memory, filled from the storage before each run
+// and put back after it.
 constexpr char kPlaceFile[] = "/varnholtquillmere-state";
 constexpr char kPlaceKey[] = "varnholtquillmere.state";
-constexpr std::size_t kPlaceMaxBytes = 4096;  // a sound state is about 80 bytes
 
 // The stored text under key (malloc'd), or null when there is none or the storage is closed to
 // the page (a browser may refuse it to file:// or in private windows).
@@ -84,12 +84,12 @@ void RestorePlaceFile() {
 void KeepPlaceFile() {
     std::FILE* f = std::fopen(kPlaceFile, "rb");
     if (!f) return;  // the run kept no place
-    std::string text(kPlaceMaxBytes + 1, '\0');
+    std::string text(kReaderStateMaxBytes + 1, '\0');
     text.resize(std::fread(text.data(), 1, text.size(), f));
     std::fclose(f);
     // Not a text the storage can hold as it is (too long, or with a 0 byte): the program would
     // refuse it when it came back, so the old one stays.
-    if (text.size() > kPlaceMaxBytes || text.find('\0') != std::string::npos) return;
+    if (text.size() > kReaderStateMaxBytes || text.find('\0') != std::string::npos) return;
     StoreText(kPlaceKey, text.c_str());
 }
 
@@ -157,6 +157,7 @@ int main() {
     UseSdlAudioForSid();
     UseSdlAudioForModules();
     BuildStartUpState();  // the font and its colours for the screens around the program
+    SetReaderStatePath(kPlaceFile);
     std::string_view line = "click or press a key";
     for (;;) {
         SelectDisplayBackend(&SdlDisplayBackend());  // also forgets the last run's close request

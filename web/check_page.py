@@ -8,11 +8,13 @@ the Quit button) again.png in OUT_DIR. RELEASE_DIR holds the desktop's vqm-sessi
 steps, and the magazine's text area must match its frames pixel for pixel but for the rainbow
 rules, whose colours follow the clock; the intro, whose timing differs, is checked by its
 landmarks; in it the SID stream must refill (the page has no threads: the audio callback does
-it). The console must show the audio running and no error. A place stored in the browser's
-local storage before a run is the program's state file during it and is put back after it. Before Quit the magazine plays
-its music for SECONDS (60) while the audio device's callbacks are counted; the player's own count
-of blocks that came late (asked for after the sound before them had run out) must not grow. Last, BM_MagazineFrame runs in the page (index.html?bench) and
-may cost at most twice the native one (RELEASE_DIR/vqm_bench). Exits 0 when all holds, 1 with
+it). The console must show the audio running and no error. Before Quit the magazine plays its
+music for SECONDS (60) while the audio device's callbacks are counted; the player's own count of
+blocks that came late (asked for after the sound before them had run out) must not grow. The
+place the reader left (Carbon, a page down) must be in the browser's local storage after Quit,
+and the next run (read again) must open on it: kept.png, whose text area must match the
+desktop's Carbon frame too. Last, BM_MagazineFrame runs in the page (index.html?bench) and may
+cost at most twice the native one (RELEASE_DIR/vqm_bench). Exits 0 when all holds, 1 with
 the reasons otherwise.
 """
 import base64
@@ -136,7 +138,6 @@ def audio_report(page):
 
 
 PLACE_KEY = "varnholtquillmere.state"
-PLACE = "a place\nkept by the page\n"
 
 
 def native_frame_ms(bench):
@@ -221,7 +222,6 @@ def main():
         page.call("Page.navigate", url=f"http://127.0.0.1:{http_port}/index.html")
         page.idle(3)
         start = page.screenshot(os.path.join(out_dir, "start.png"))
-        evaluate(page, f"localStorage.setItem({json.dumps(PLACE_KEY)}, {json.dumps(PLACE)})")
         refills_before = audio_report(page)[2]
         page.click(400, 300)
         page.idle(4)
@@ -238,7 +238,6 @@ def main():
         page.key("PageDown", 34)
         page.idle(3)
         carbon = page.screenshot(os.path.join(out_dir, "carbon.png"))
-        evaluate(page, f"localStorage.setItem({json.dumps(PLACE_KEY)}, 'changed meanwhile')")
         before = audio_report(page)
         evaluate(page, COUNT_CALLBACKS)
         page.idle(seconds)
@@ -250,8 +249,15 @@ def main():
         page.click(62, 57)  # Quit
         page.idle(2)
         again = page.screenshot(os.path.join(out_dir, "again.png"))
-        if evaluate(page, f"localStorage.getItem({json.dumps(PLACE_KEY)})") != PLACE:
-            failures.append("the stored place did not come back from the run")
+        place = evaluate(page, f"localStorage.getItem({json.dumps(PLACE_KEY)})") or ""
+        if "chapter=11\n" not in place or "skin=2\n" not in place or "line=0\n" in place:
+            failures.append(f"the place in local storage is not chapter 11 on Carbon a page down: {place!r}")
+        page.click(400, 300)  # read again: the intro, then the kept place
+        page.idle(3)
+        page.key("Escape", 27)
+        page.call("Input.dispatchMouseEvent", type="mouseMoved", x=0, y=0)  # the pointer where the desktop's is
+        page.idle(4)
+        kept = page.screenshot(os.path.join(out_dir, "kept.png"))
 
         if not one_line_on_black(start):
             failures.append("the start screen is not one line on black")
@@ -262,8 +268,9 @@ def main():
             if share < least:
                 failures.append(f"intro lettering in {box}: {share:.0%} in common with the desktop's, "
                                 f"not {least:.0%}")
-        for name, image in (("magazine", magazine), ("carbon", carbon)):
-            wrong = text_mismatch(image, desktop[name], TEXT_AREA)
+        for name, image, want in (("magazine", magazine, "magazine"), ("carbon", carbon, "carbon"),
+                                  ("kept", kept, "carbon")):
+            wrong = text_mismatch(image, desktop[want], TEXT_AREA)
             if wrong:
                 failures.append(f"{name}: {wrong} pixels of the text area differ from the desktop's frame")
         log = page.console
