@@ -1,6 +1,8 @@
 #include "sid/sid_chip.h"
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 const float kAttackTimes[16] = {
     0.00225286069f, 0.00800995808f, 0.0157696046f, 0.0237795617f, 0.0372963659f, 0.0550684594f,
@@ -12,6 +14,62 @@ const float kDecayReleaseTimes[16] = {
     0.00891777687f, 0.0245940518f, 0.0484185889f, 0.0730116665f, 0.114512473f, 0.16907835f, 0.205199435f, 0.240551978f,
     0.301266134f,   0.750858247f,  1.50171554f,   2.40243673f,   3.00189304f,  9.00721359f, 15.0109978f,  24.0182114f,
 };
+
+namespace {
+// The zeroth-order modified Bessel function, for the Kaiser window.
+double BesselI0(double x) {
+    double sum = 1, term = 1;
+    for (int k = 1; k < 40; ++k) {
+        term *= (x / (2 * k)) * (x / (2 * k));
+        sum += term;
+    }
+    return sum;
+}
+
+// The band-limited step's residuals. The impulse is a sinc cut off at 0.43 of the sample rate
+// under a Kaiser window (beta 7) over the 32 taps, narrow enough that its stopband begins about
+// at Nyquist.
+struct StepResidualTable {
+    std::int32_t value[kSidResidualPhases][kSidResidualTaps];
+    StepResidualTable() {
+        constexpr double kCutoff = 0.43, kBeta = 7;
+        constexpr int kGrid = kSidResidualTaps * kSidResidualPhases;
+        constexpr int kSub = 8;  // integration steps per grid step
+        auto impulse = [](double t) {
+            const double x = t / kSidResidualDelay;
+            if (x <= -1 || x >= 1) return 0.0;
+            const double window = BesselI0(kBeta * std::sqrt(1 - x * x)) / BesselI0(kBeta);
+            const double a = 2 * M_PI * kCutoff * t;
+            return 2 * kCutoff * (t == 0 ? 1.0 : std::sin(a) / a) * window;
+        };
+        // The integrated impulse on the grid t = −16 + m / 256, by Simpson's rule between points.
+        std::vector<double> step(kGrid + 1, 0.0);
+        const double h = 1.0 / kSidResidualPhases / kSub;
+        for (int m = 0; m < kGrid; ++m) {
+            double area = 0;
+            const double t0 = -kSidResidualDelay + static_cast<double>(m) / kSidResidualPhases;
+            for (int k = 0; k < kSub; ++k) {
+                const double a = t0 + k * h;
+                area += (impulse(a) + 4 * impulse(a + h / 2) + impulse(a + h)) * h / 6;
+            }
+            step[m + 1] = step[m] + area;
+        }
+        for (int p = 0; p < kSidResidualPhases; ++p)
+            for (int j = 0; j < kSidResidualTaps; ++j) {
+                // Tap j falls on the sample j − 16 after the one that first sees the edge, which lies
+                // p/256 of a sample before that one.
+                const double band = step[j * kSidResidualPhases + p] / step[kGrid];
+                const double naive = j >= kSidResidualDelay ? 1 : 0;
+                value[p][j] = static_cast<std::int32_t>(std::lround((band - naive) * (1 << kSidResidualBits)));
+            }
+    }
+};
+}  // namespace
+
+const std::int32_t* SidStepResiduals() {
+    static const StepResidualTable table;
+    return &table.value[0][0];
+}
 
 void SampleChannel::WriteControl(std::uint8_t value) {
     position = start;
@@ -65,6 +123,7 @@ void SidChip::Clear() {
 
 void SidChip::InitSynthesis(std::uint32_t rate) {
     mixingRate = rate;
+    stepResiduals = SidStepResiduals();
     phaseMultiplier = 15872000u / rate;
     filterMultiplier = 1411200u / rate;
     for (int i = 0; i < 16; ++i) {
@@ -76,6 +135,9 @@ void SidChip::InitSynthesis(std::uint32_t rate) {
     std::memset(static_cast<void*>(envelope), 0, sizeof(envelope));
     std::memset(static_cast<void*>(&filter), 0, sizeof(filter));
     for (SidVoice& v : voice) v.noiseRegister = kSidNoiseReset;
+    // Every voice starts released and silent: an attack at reset would sound the moment a tune
+    // set the volume, before it ever gated a note.
+    for (SidEnvelope& e : envelope) e.phase = kSidRelease;
 }
 
 void SidChip::WriteSidRegister(std::uint16_t address, std::uint8_t value) {
@@ -127,7 +189,7 @@ void SidChip::WriteSampleChannel(std::uint16_t address, std::uint8_t value) {
 
 void SidChip::LatchRegisters() {
     for (int v = 0; v < 3; ++v) {
-        voice[v].Latch(phaseMultiplier);
+        voice[v].Latch(phaseMultiplier, stepResiduals);
         envelope[v].Latch(attackSteps, decayReleaseSteps);
     }
     filter.Latch(filterMultiplier);
@@ -170,7 +232,7 @@ void SidChip::VoiceBlock(int v, const std::uint32_t* refCounters, std::uint32_t*
     SidEnvelope env = envelope[v];
     const std::uint32_t refStep = kUsesReference ? voice[v - 1].phaseStep : 0;
     for (int i = 0; i < m; ++i) {
-        const std::uint32_t o = osc.Step(kUsesReference ? refCounters[i] : 0, refStep);
+        const std::int32_t o = osc.Step(kUsesReference ? refCounters[i] : 0, refStep);
         env.Step();
         if (counters) counters[i] = osc.counter;
         if (out) out[i] += VoiceContribution(o, env.Audible());
@@ -198,7 +260,7 @@ void SidChip::RenderSamplesInterleaved(std::int16_t* buffer, int n, const std::u
         // Each voice sees the one before it in the ring: voice 1 sees voice 3's previous sample.
         for (int v = 0; v < 3; ++v) {
             const SidVoice& ref = voice[(v + 2) % 3];
-            const std::uint32_t o = voice[v].Step(ref.counter, ref.phaseStep);
+            const std::int32_t o = voice[v].Step(ref.counter, ref.phaseStep);
             envelope[v].Step();
             if (v < 2 || filter.voice3On) (filter.Routes(v) ? s : u) += VoiceContribution(o, envelope[v].Audible());
         }

@@ -4,7 +4,8 @@
 // channel. Each block keeps the registers written to it and takes what it needs from them once per
 // RenderSamples call; only a gate change acts at once. Integer arithmetic throughout, wrapping
 // where the hardware-like model wraps (the sync product, the filter integrators) and saturating
-// in the final sample; only the envelope step tables are derived in floating point.
+// in the final sample; only the envelope step tables and the band-limited step are derived in
+// floating point.
 #include <cstdint>
 
 // Chip register numbers (address AND 31); 25..31 hold no register.
@@ -62,6 +63,24 @@ inline std::uint8_t NoiseOutput(std::uint32_t reg) {
                                      ((reg >> 4) & 1) << 1 | ((reg >> 2) & 1));
 }
 
+// Band-limited steps: the sawtooth's and the pulse's edges are not drawn as jumps between two
+// samples but as a band-limited step (a Kaiser-windowed sinc, integrated) centred on the edge's
+// exact time. Each edge adds the residual, that step minus the naive jump, to the samples around
+// it; the waveform itself is delayed by half the residual's length so that the residual can start
+// before the edge. What folds back from above Nyquist then lies some 55 dB below the harmonics
+// instead of 10.
+inline constexpr int kSidResidualTaps = 32;
+inline constexpr int kSidResidualDelay = kSidResidualTaps / 2;
+inline constexpr int kSidResidualPhases = 256;  // the edge's time, in 1/256 of a sample
+inline constexpr int kSidResidualBits = 14;     // a unit step is 1 << 14
+// [phase][tap]: phase p is an edge p/256 of a sample before the sample that first sees it.
+const std::int32_t* SidStepResiduals();
+
+// Which output a voice computes, chosen once per RenderSamples call: a lone sawtooth or pulse is
+// band-limited and a lone triangle is taken at 16 bits; noise, the combined waveforms, and a
+// sawtooth or pulse under test or hard sync keep the naive 8-bit AND of WaveformValue.
+enum SidVoiceShape : std::uint8_t { kShapeNaive = 0, kShapeSawtooth, kShapePulse, kShapeTriangle };
+
 // Oscillator and waveform generator of one voice.
 struct SidVoice {
     // Registers.
@@ -72,11 +91,17 @@ struct SidVoice {
     std::uint32_t phaseStep;
     std::uint32_t pulseLevel;
     std::uint8_t waveform;
+    std::uint8_t shape;            // SidVoiceShape
+    std::uint64_t stepReciprocal;  // 2^44 / phase step: an edge's phase from its distance (0 with no step)
+    const std::int32_t* residuals;
     // Running state.
     std::uint32_t counter;  // 28 bits
     std::uint32_t noisePosition;
     std::uint32_t noiseRegister;
     std::uint8_t noiseOutput;
+    std::uint32_t tick;                       // samples made, for the two rings below
+    std::int32_t delayed[kSidResidualDelay];  // waveform values not heard yet
+    std::int32_t pending[kSidResidualTaps];   // residuals still to come, by the sample they fall on
 
     void WriteFrequencyLow(std::uint8_t value) { frequency = static_cast<std::uint16_t>((frequency & 0xFF00) | value); }
     void WriteFrequencyHigh(std::uint8_t value) {
@@ -90,15 +115,26 @@ struct SidVoice {
     }
     void WriteControl(std::uint8_t value) { control = value; }
 
-    void Latch(std::uint32_t phaseMultiplier) {
+    void Latch(std::uint32_t phaseMultiplier, const std::int32_t* stepResiduals) {
         phaseStep = frequency * phaseMultiplier;
         pulseLevel = static_cast<std::uint32_t>(pulseWidth & 0x0FFF) << 16;
         waveform = control;
+        stepReciprocal = phaseStep ? (std::uint64_t{1} << 44) / phaseStep : 0;
+        residuals = stepResiduals;
+        const std::uint8_t selected = waveform & (kSidTriangle | kSidSawtooth | kSidPulse | kSidNoise);
+        // Test and hard sync move the counter by jumps that are no edge of the waveform's own.
+        const bool freeRunning = !(waveform & (kSidTest | kSidSync)) && phaseStep != 0;
+        if (selected == kSidSawtooth && freeRunning) shape = kShapeSawtooth;
+        else if (selected == kSidPulse && freeRunning) shape = kShapePulse;
+        else if (selected == kSidTriangle) shape = kShapeTriangle;
+        else shape = kShapeNaive;
     }
 
-    // One sample; returns the waveform value 0..255. refCounter and refStep are those of the voice
-    // before this one in the ring, the source of sync and ring modulation.
-    [[gnu::always_inline]] std::uint32_t Step(std::uint32_t refCounter, std::uint32_t refStep) {
+    // One sample; returns the waveform value at 16 bits, 0..65535 and a little beyond where a
+    // band-limited edge rings (the 8-bit value × 256 where it is naive), kSidResidualDelay samples
+    // late. refCounter and refStep are those of the voice before this one in the ring, the source
+    // of sync and ring modulation.
+    [[gnu::always_inline]] std::int32_t Step(std::uint32_t refCounter, std::uint32_t refStep) {
         counter = (counter + phaseStep) & kSidCounterMask;
         if (waveform & kSidTest) {
             counter = 0;
@@ -113,7 +149,46 @@ struct SidVoice {
             noiseRegister = (noiseRegister << 1) | (((noiseRegister >> 22) ^ (noiseRegister >> 17)) & 1);
             noiseOutput = NoiseOutput(noiseRegister);
         }
-        return WaveformValue(waveform, counter, pulseLevel, noiseOutput, refCounter < 0x08000000u);
+        const bool ringLow = refCounter < 0x08000000u;
+        std::int32_t value;
+        switch (shape) {
+        case kShapeSawtooth:
+            value = static_cast<std::int32_t>(counter >> 12);
+            if (counter < phaseStep) AddEdge(counter, -65536);  // it falls where the counter wraps
+            break;
+        case kShapePulse: {
+            constexpr std::int32_t kHigh = 0xFF00;
+            value = counter <= pulseLevel ? kHigh : 0;
+            // It rises where the counter wraps and falls between the pulse level and the next count.
+            if (counter < phaseStep) AddEdge(counter, kHigh);
+            const std::uint32_t sinceFall = (counter - pulseLevel - 1) & kSidCounterMask;
+            if (sinceFall < phaseStep) AddEdge(sinceFall, -kHigh);
+            break;
+        }
+        case kShapeTriangle: {
+            const std::uint32_t invert = ((counter >> 27) ^ ((waveform & kSidRing) && ringLow)) & 1;
+            value = static_cast<std::int32_t>(((counter >> 11) & 0xFFFF) ^ ((0u - invert) & 0xFFFF));
+            break;
+        }
+        default:
+            value = static_cast<std::int32_t>(WaveformValue(waveform, counter, pulseLevel, noiseOutput, ringLow) << 8);
+        }
+        const std::uint32_t now = tick++;
+        std::int32_t& slot = delayed[now % kSidResidualDelay];
+        std::int32_t& residual = pending[now % kSidResidualTaps];
+        const std::int32_t heard = slot + residual;
+        slot = value;
+        residual = 0;
+        return heard;
+    }
+
+private:
+    // An edge of height jump (16-bit units) that lies since counter units before this sample.
+    void AddEdge(std::uint32_t since, std::int32_t jump) {
+        const std::uint32_t phase = static_cast<std::uint32_t>((since * stepReciprocal) >> 36);
+        const std::int32_t* r = residuals + phase * kSidResidualTaps;
+        for (int j = 0; j < kSidResidualTaps; ++j)
+            pending[(tick + j) % kSidResidualTaps] += (r[j] * jump) >> kSidResidualBits;
     }
 };
 
@@ -157,6 +232,10 @@ struct SidEnvelope {
             }
             break;
         case kSidDecay:
+            if (level <= sustainLevel) {
+                phase = kSidSustain;  // the sustain register was raised above the level: it holds
+                break;
+            }
             level -= decayStep;
             if (level <= sustainLevel) {
                 level = sustainLevel;
@@ -164,7 +243,9 @@ struct SidEnvelope {
             }
             break;
         case kSidSustain:
-            if (level != sustainLevel) phase = kSidDecay;  // the sustain register changed
+            // A lower sustain register decays on to it; a higher one holds the level, as the chip
+            // does, instead of jumping the note back up.
+            if (level > sustainLevel) phase = kSidDecay;
             break;
         default:
             level -= releaseStep;
@@ -174,9 +255,10 @@ struct SidEnvelope {
     }
 };
 
-// What one voice adds to the mix: its waveform value, centred, scaled by its envelope (−512..507).
-[[gnu::always_inline]] inline std::int32_t VoiceContribution(std::uint32_t waveformValue, std::int32_t level) {
-    return (static_cast<std::int32_t>(waveformValue) - 128) * level >> 22;
+// What one voice adds to the mix: its 16-bit waveform value, centred, scaled by its envelope
+// (−512..511, a little more where an edge rings); exactly (o − 128) × level >> 22 for an 8-bit o.
+[[gnu::always_inline]] inline std::int32_t VoiceContribution(std::int32_t waveformValue, std::int32_t level) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(waveformValue - 32768) * level >> 30);
 }
 
 // The final sample saturates: a wrap would be a full-scale crack.
@@ -302,6 +384,7 @@ struct SidChip {
     std::uint32_t filterMultiplier;
     std::uint32_t attackSteps[16];
     std::uint32_t decayReleaseSteps[16];
+    const std::int32_t* stepResiduals;
 
     // Clears everything except the sample channel's output value, which outlives a tune.
     void Clear();

@@ -56,10 +56,39 @@ void SidMachine::Reset(std::uint32_t rate) {
     loadAddress = initAddress = playAddress = 0;
 }
 
+PsidVerdict JudgePsid(const std::uint8_t* image, std::size_t size) {
+    if (!image || size < 4 || std::memcmp(image, "PSID", 4) != 0) return PsidVerdict::kNotPsid;
+    if (size < 8) return PsidVerdict::kCutHeader;
+    const unsigned version = BigEndian16(image, 4);
+    if (version < 1 || version > 4) return PsidVerdict::kUnknownVersion;
+    const std::size_t dataOffset = BigEndian16(image, 6);
+    if (dataOffset != (version == 1 ? 0x76u : 0x7Cu)) return PsidVerdict::kBadHeaderSize;
+    if (size > kPsidLargestImage) return PsidVerdict::kTooLarge;
+    if (size < dataOffset) return PsidVerdict::kCutHeader;
+    const bool loadInData = BigEndian16(image, 8) == 0;
+    if (loadInData && size < dataOffset + 2) return PsidVerdict::kNoLoadAddress;
+    if (size <= dataOffset + (loadInData ? 2 : 0)) return PsidVerdict::kNoData;
+    return PsidVerdict::kPlayable;
+}
+
+const char* PsidVerdictText(PsidVerdict verdict) {
+    switch (verdict) {
+    case PsidVerdict::kPlayable: return "a playable PSID image";
+    case PsidVerdict::kNotPsid: return "not a PSID file (no PSID magic)";
+    case PsidVerdict::kUnknownVersion: return "unknown PSID version (not 1 to 4)";
+    case PsidVerdict::kBadHeaderSize: return "the data offset is not the header size of its version (0x76 or 0x7C)";
+    case PsidVerdict::kCutHeader: return "the file ends inside its PSID header";
+    case PsidVerdict::kNoLoadAddress: return "the file ends before the load address in its data";
+    case PsidVerdict::kNoData: return "no C64 data after the header";
+    case PsidVerdict::kTooLarge: return "larger than any PSID image (65,662 bytes)";
+    }
+    return "unknown verdict";
+}
+
 std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size) {
     std::memset(m.memory, 0, sizeof(m.memory));
     m.loadAddress = m.initAddress = m.playAddress = 0;
-    if (!image || size < kPsidHeaderBytes) return 0;  // not even a header: nothing to load or run
+    if (JudgePsid(image, size) != PsidVerdict::kPlayable) return 0;  // nothing to load or run
 
     const std::size_t dataOffset = BigEndian16(image, 6);
     m.initAddress = BigEndian16(image, 10);
@@ -68,19 +97,13 @@ std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t siz
     std::uint32_t load = BigEndian16(image, 8);
     if (load == 0) {
         // The first two data bytes carry the load address.
-        if (dataOffset + 2 <= size) {
-            load = image[dataOffset] | image[dataOffset + 1] << 8;
-            from = dataOffset + 2;
-        } else {
-            from = size;
-        }
+        load = image[dataOffset] | image[dataOffset + 1] << 8;
+        from = dataOffset + 2;
     }
     m.loadAddress = static_cast<std::uint16_t>(load);
-    if (from < size) {
-        std::size_t count = size - from;
-        if (count > 0x10000u - load) count = 0x10000u - load;  // cut at the top of memory
-        std::memcpy(m.memory + load, image + from, count);
-    }
+    std::size_t count = size - from;
+    if (count > 0x10000u - load) count = 0x10000u - load;  // cut at the top of memory
+    std::memcpy(m.memory + load, image + from, count);
 
     if (m.playAddress == 0) {
         // Init installs the play routine as the interrupt vector.

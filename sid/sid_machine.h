@@ -27,8 +27,25 @@ struct SidMachine {
     void Reset(std::uint32_t rate = kAudioRate);
 };
 
-// Loads a PSID image into the machine's memory and returns the load address. Images too short
-// for their header or data offset load nothing; data is cut at 0xFFFF.
+// What a PSID image is, as the loader and vqm-sidrender both judge it.
+enum class PsidVerdict {
+    kPlayable,
+    kNotPsid,         // no "PSID" magic
+    kUnknownVersion,  // not 1..4
+    kBadHeaderSize,   // the data offset is not its version's header size
+    kCutHeader,       // the file ends before the data offset
+    kNoLoadAddress,   // the load address is due in the data, and the data has not two bytes
+    kNoData,          // nothing to load after the header (and the load address)
+    kTooLarge,        // more than any image can hold
+};
+// The largest image: a version-2 header, the load address and 64 KB of data.
+inline constexpr std::size_t kPsidLargestImage = 0x7C + 2 + 0x10000;
+
+PsidVerdict JudgePsid(const std::uint8_t* image, std::size_t size);
+const char* PsidVerdictText(PsidVerdict verdict);
+
+// Loads a PSID image into the machine's memory and returns the load address. An image that is not
+// playable loads nothing and leaves every address 0, so nothing runs; data is cut at 0xFFFF.
 std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size);
 
 // A tune start up to its sound: reset the machine, load the image, run init with the song index.

@@ -23,8 +23,9 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-// Reads a whole regular file; on failure says why.
-bool ReadFile(const char* path, std::vector<std::uint8_t>* bytes, std::string* why) {
+// Reads a file, but no more of it than the largest PSID image and one byte, so that a device or
+// a huge file is judged too large instead of read without end; on failure says why.
+bool ReadImage(const char* path, std::vector<std::uint8_t>* bytes, std::string* why) {
     struct stat info {};
     if (stat(path, &info) != 0) {
         *why = std::strerror(errno);
@@ -39,12 +40,12 @@ bool ReadFile(const char* path, std::vector<std::uint8_t>* bytes, std::string* w
         *why = std::strerror(errno);
         return false;
     }
-    std::uint8_t chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
+    bytes->resize(kPsidLargestImage + 1);
+    const std::size_t got = std::fread(bytes->data(), 1, bytes->size(), file);
     const bool failed = std::ferror(file);
     const int error = errno;
     std::fclose(file);
+    bytes->resize(got);
     if (failed) {
         *why = std::strerror(error);
         return false;
@@ -52,11 +53,19 @@ bool ReadFile(const char* path, std::vector<std::uint8_t>* bytes, std::string* w
     return true;
 }
 
-// The number of 50 Hz frames in SECONDS, or 0 when it is not a length that gives any.
+// The number of 50 Hz frames in SECONDS, or 0 when it is not a length that gives any. Only plain
+// decimal seconds count: strtod would also take "0x10", "1e3", "inf" or leading blanks.
 long FramesOf(const char* text) {
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(seconds > 0) || seconds > kMaxSeconds) return 0;
+    const char* p = text;
+    int digits = 0, points = 0;
+    for (; *p; ++p) {
+        if (*p >= '0' && *p <= '9') ++digits;
+        else if (*p == '.' && points == 0 && digits > 0 && p[1] != '\0') ++points;
+        else return 0;
+    }
+    if (digits == 0) return 0;
+    const double seconds = std::strtod(text, nullptr);
+    if (!(seconds > 0) || seconds > kMaxSeconds) return 0;
     return std::lround(seconds * 50);
 }
 }  // namespace
@@ -68,17 +77,19 @@ int main(int argc, char** argv) {
     }
     std::vector<std::uint8_t> image;
     std::string why;
-    if (!ReadFile(argv[1], &image, &why)) return Fail("cannot read " + std::string(argv[1]) + ": " + why);
-    if (image.size() < kPsidHeaderBytes) return Fail(std::string(argv[1]) + " is too short for a PSID header");
+    if (!ReadImage(argv[1], &image, &why)) return Fail("cannot read " + std::string(argv[1]) + ": " + why);
+    const PsidVerdict verdict = JudgePsid(image.data(), image.size());
+    if (verdict != PsidVerdict::kPlayable) return Fail(std::string(argv[1]) + ": " + PsidVerdictText(verdict));
     const long frames = FramesOf(argv[2]);
-    if (frames == 0) return Fail("SECONDS must be a number from 0.01 (one 50 Hz frame) to 3600");
+    if (frames == 0) return Fail("SECONDS must be decimal seconds from 0.01 (one 50 Hz frame) to 3600");
 
     auto machine = std::make_unique<SidMachine>();
     PrepareSidTune(*machine, image.data(), image.size(), 0);
     std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * kSamplesPerFrame);
     for (long f = 0; f < frames; ++f) RenderFrame(*machine, samples.data() + f * kSamplesPerFrame, kSamplesPerFrame);
+    errno = 0;
     if (!WriteWav(argv[3], samples.data(), static_cast<std::int64_t>(samples.size()), 1, kAudioRate))
-        return Fail("cannot write " + std::string(argv[3]));
+        return Fail("cannot write " + std::string(argv[3]) + ": " + (errno ? std::strerror(errno) : "write failed"));
     std::printf("load %04X init %04X play %04X, %ld frames\n", machine->loadAddress, machine->initAddress,
                 machine->playAddress, frames);
     return 0;

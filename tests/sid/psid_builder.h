@@ -5,6 +5,7 @@
 
 // The parts of a test image: the header fields the loader reads and the C64 data.
 struct PsidImage {
+    std::uint16_t version = 2;
     std::uint16_t dataOffset = 0x7C;
     std::uint16_t headerLoad = 0;  // 0: the data's first two bytes carry the load address
     std::uint16_t load = 0x1000;   // written in front of the data when headerLoad is 0
@@ -20,7 +21,7 @@ inline std::vector<std::uint8_t> BuildPsid(const PsidImage& psid) {
         image[at + 1] = static_cast<std::uint8_t>(v);
     };
     image[0] = 'P', image[1] = 'S', image[2] = 'I', image[3] = 'D';
-    put16(4, 2);
+    put16(4, psid.version);
     put16(6, psid.dataOffset);
     put16(8, psid.headerLoad);
     put16(10, psid.init);

@@ -6,6 +6,7 @@
 
 #include "content/assets.h"
 #include "psid_builder.h"
+#include "psid_cases.h"
 #include "sid/sid_machine.h"
 
 namespace {
@@ -28,6 +29,7 @@ TEST(PsidLoader, BothLoadAddressForms) {
     inData.load = 0x7FD0;
     inData.code = Bytes({0x11, 0x22, 0x33});
     PsidImage inHeader;
+    inHeader.version = 1;
     inHeader.dataOffset = 0x76;
     inHeader.headerLoad = 0xC000;
     inHeader.code = Bytes({0x11, 0x22, 0x33});
@@ -47,24 +49,11 @@ TEST(PsidLoader, BothLoadAddressForms) {
     }
 }
 
-TEST(PsidLoader, BadImagesLoadNothingAndReadNothingOutside) {
-    PsidImage psid;
-    psid.code = Bytes({0x60, 0x60, 0x60});
-    const std::vector<std::uint8_t> good = BuildPsid(psid);
-    struct Case {
-        const char* what;
-        std::vector<std::uint8_t> image;
-    };
-    std::vector<std::uint8_t> farOffset = good;
-    farOffset[6] = 0x40;  // data offset 0x407C, past the end
-    std::vector<std::uint8_t> oneDataByte(good.begin(), good.begin() + 0x7D);
-    const Case cases[] = {
-        {"empty", {}},
-        {"shorter than its header", std::vector<std::uint8_t>(good.begin(), good.begin() + 9)},
-        {"data offset past the end", farOffset},
-        {"load address half there", oneDataByte},
-    };
-    for (const Case& k : cases) {
+// Every verdict of the table, and what the loader does with it: a playable image loads and sets
+// its addresses, any other loads nothing, runs nothing and reads nothing outside the image.
+TEST(PsidLoader, VerdictsAndWhatLoads) {
+    for (const PsidCase& k : PsidCases()) {
+        EXPECT_EQ(JudgePsid(k.image.data(), k.image.size()), k.verdict) << k.what;
         auto m = NewMachine();
         // An exact-size heap copy, so that any read past the end shows under AddressSanitizer.
         std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[k.image.size() + 1]);
@@ -72,7 +61,13 @@ TEST(PsidLoader, BadImagesLoadNothingAndReadNothingOutside) {
         LoadPsid(*m, k.image.empty() ? nullptr : copy.get(), k.image.size());
         int nonZero = 0;
         for (int a = 0; a < 65536; ++a) nonZero += m->memory[a] != 0;
-        EXPECT_EQ(nonZero, 0) << k.what;
+        if (k.verdict == PsidVerdict::kPlayable) {
+            EXPECT_GT(nonZero, 0) << k.what;
+            EXPECT_EQ(m->initAddress, 0x1000) << k.what;
+        } else {
+            EXPECT_EQ(nonZero, 0) << k.what;
+            EXPECT_EQ(m->initAddress | m->playAddress | m->loadAddress, 0) << k.what << ": nothing to run";
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sid/sid_chip.h"
@@ -42,7 +43,7 @@ TEST(SidSynthesis, DerivedConstantsAndStepTables) {
     }
     for (int v = 0; v < 3; ++v) {
         EXPECT_EQ(c.chip->voice[v].noiseRegister, 0xFFFFFFu);
-        EXPECT_EQ(c.chip->envelope[v].phase, kSidAttack);
+        EXPECT_EQ(c.chip->envelope[v].phase, kSidRelease) << "no voice attacks before its first gate";
         EXPECT_EQ(c.chip->envelope[v].level, 0);
     }
 }
@@ -141,6 +142,72 @@ TEST(SidSynthesis, EnvelopePhases) {
     c.Write(0xD404, kSidGate | kSidSawtooth);
     EXPECT_EQ(c.chip->envelope[0].phase, kSidAttack);
     EXPECT_EQ(c.chip->envelope[0].level, kSidReleaseFloor) << "the attack starts where the release left off";
+}
+
+// A sustain register raised above the envelope's level, during the decay or the sustain, holds
+// the level where it is; only a lower register moves it (down). A test-bit pulse holds o at 255,
+// so the output follows the level alone.
+TEST(SidSynthesis, ARaisedSustainHoldsTheLevel) {
+    struct Case {
+        const char* what;
+        std::uint8_t attackDecay, sustainRelease;
+        int before;  // samples with the gate on before the register changes
+        std::uint8_t newSustainRelease;
+        bool falls;  // the level goes on down afterwards
+    };
+    const Case cases[] = {
+        {"raised in the sustain", 0x00, 0x40, 2000, 0x80, false},
+        {"raised to 15 after decaying to 0", 0x00, 0x00, 2000, 0xF0, false},
+        {"raised above the level during a slow decay", 0x09, 0x00, 20000, 0xF0, false},
+        {"lowered in the sustain", 0x00, 0x80, 2000, 0x40, true},
+        {"raised, but still below the level during the decay", 0x09, 0x00, 5000, 0x40, true},
+    };
+    for (const Case& k : cases) {
+        Chip c;
+        c.Write(0xD405, k.attackDecay);
+        c.Write(0xD406, k.sustainRelease);
+        c.Write(0xD404, kSidTest | kSidPulse | kSidGate);
+        c.Write(0xD418, 0x0F);
+        const std::vector<std::int16_t> held = c.Render(k.before);
+        const std::int32_t levelAtChange = c.chip->envelope[0].level;
+        c.Write(0xD406, k.newSustainRelease);
+        const std::vector<std::int16_t> after = c.Render(4410);
+        int largestStep = std::abs(after[0] - held.back());
+        for (std::size_t i = 1; i < after.size(); ++i)
+            largestStep = std::max(largestStep, std::abs(after[i] - after[i - 1]));
+        if (k.falls) {
+            EXPECT_LT(c.chip->envelope[0].level, levelAtChange) << k.what;
+        } else {
+            EXPECT_EQ(c.chip->envelope[0].level, levelAtChange) << k.what << ": held";
+        }
+        EXPECT_LE(c.chip->envelope[0].level, levelAtChange) << k.what << ": never back up";
+        EXPECT_LE(largestStep, 15 * 2) << k.what << ": no jump in the output";
+    }
+}
+
+// Before its first gate a voice is silent, whatever the tune's init sets besides the volume: the
+// waveform, the envelope, the filter routing or the mode.
+TEST(SidSynthesis, UngatedVoicesStaySilentFromTheReset) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint16_t, std::uint8_t>> writes;
+    };
+    const Case cases[] = {
+        {"only the volume", {{0xD418, 0x0F}}},
+        {"the volume and a waveform without gate", {{0xD418, 0x0F}, {0xD404, kSidPulse}, {0xD40B, kSidSawtooth}}},
+        {"the volume and slow envelopes", {{0xD405, 0xF0}, {0xD406, 0xFF}, {0xD418, 0x0F}}},
+        {"the filter on every voice", {{0xD417, 0xF7}, {0xD416, 0x40}, {0xD418, 0x7F}}},
+    };
+    for (const Case& k : cases) {
+        Chip c;
+        for (const auto& [address, value] : k.writes) c.Write(address, value);
+        const std::vector<std::int16_t> out = c.Render(44100);
+        int loudest = 0;
+        for (std::int16_t s : out) loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+        EXPECT_EQ(loudest, 0) << k.what;
+        c.Write(0xD404, kSidTest | kSidPulse | kSidGate);
+        EXPECT_NE(c.Render(200).back(), 0) << k.what << ": the first gate sounds";
+    }
 }
 
 // Voices held by the test bit at full sustain give fixed waveform values: pulse 255 contributes
