@@ -1,8 +1,6 @@
 // The sixteen pieces as one album: matched loudness (ITU-R BS.1770), the modules' low end in the
 // middle and their treble balanced, and no intro left near silence against its body.
 #include <gtest/gtest.h>
-#include <xmp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,9 +9,7 @@
 #include <vector>
 
 #include "content/assets.h"
-#include "display/runtime.h"
-#include "music/module_player.h"
-#include "music/virtual_output.h"
+#include "module_render.h"
 #include "sid/sid_machine.h"
 #include "sid/sid_player.h"
 
@@ -111,34 +107,7 @@ Piece RenderSidTune(int k, int seconds) {
     return p;
 }
 
-// One whole pass of module k through the program's own player.
-Piece RenderModule(int k) {
-    const Blob b = ModuleImage(k);
-    xmp_context c = xmp_create_context();
-    xmp_load_module_from_memory(c, b.data, static_cast<long>(b.size));
-    xmp_start_player(c, kRate, 0);
-    xmp_frame_info fi;
-    xmp_get_frame_info(c, &fi);
-    const double seconds = fi.total_time / 1000.0;
-    xmp_end_player(c);
-    xmp_release_module(c);
-    xmp_free_context(c);
-
-    UseVirtualClock(true);
-    SetVirtualAudioRecording(true);
-    UseVirtualAudioForModules();
-    PlayModule(k);
-    for (double t = 0; t < seconds; t += 1.0 / 60) AdvanceVirtualClock(1.0 / 60);
-    ModuleStop();
-    ModuleFree();
-    std::int64_t frames = 0;
-    const std::int16_t* pcm = VirtualAudioRecording(&frames);
-    frames = std::min<std::int64_t>(frames, static_cast<std::int64_t>(seconds * kRate));
-    Piece p{"module" + std::to_string(k), 2, std::vector<std::int16_t>(pcm, pcm + frames * 2)};
-    SetVirtualAudioRecording(false);
-    UseVirtualClock(false);
-    return p;
-}
+Piece RenderModule(int k) { return {"module" + std::to_string(k), 2, RenderModulePass(k)}; }
 
 // Power of one channel after the filters, as dB.
 double BandPowerDb(const Piece& p, int channel, double lowHz, double highHz) {
