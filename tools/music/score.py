@@ -120,18 +120,17 @@ def literal_repeats(score):
 
 def implied_chords(pitched, lead, bar_steps, total):
     """Where a song spells its harmony in notes rather than arpeggio instruments: per bar, the
-    triad that the notes under the lead (weighted by length) fill best."""
+    triad that its notes (weighted by length, the lead's at a quarter) fill best."""
     in_lead = {(e[0], e[1]) for e in lead}
     out = []
     for b in range(total // bar_steps):
         lo, hi = b * bar_steps, (b + 1) * bar_steps
         weight = [0.0] * 12
         for step, note, steps in pitched:
-            if (step, note) in in_lead:
-                continue
             overlap = min(hi, step + steps) - max(lo, step)
             if overlap > 0:
-                weight[note % 12] += overlap
+                # The tune counts for less: its passing notes are not the harmony.
+                weight[note % 12] += overlap * (0.25 if (step, note) in in_lead else 1.0)
         if not any(weight):
             continue
         best = max(((weight[r] * 1.5 + weight[(r + t) % 12] + weight[(r + 7) % 12], r, t)
