@@ -1,5 +1,6 @@
 #include "sid/sid_chip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -29,9 +30,8 @@ double BesselI0(double x) {
 // The band-limited step's residuals. The impulse is a sinc cut off at 0.43 of the sample rate
 // under a Kaiser window (beta 7) over the 32 taps, narrow enough that its stopband begins about
 // at Nyquist.
-struct StepResidualTable {
-    std::int32_t value[kSidResidualPhases][kSidResidualTaps];
-    StepResidualTable() {
+struct ResidualTables : SidResidualTables {
+    ResidualTables() {
         constexpr double kCutoff = 0.43, kBeta = 7;
         constexpr int kGrid = kSidResidualTaps * kSidResidualPhases;
         constexpr int kSub = 8;  // integration steps per grid step
@@ -43,7 +43,7 @@ struct StepResidualTable {
             return 2 * kCutoff * (t == 0 ? 1.0 : std::sin(a) / a) * window;
         };
         // The integrated impulse on the grid t = −16 + m / 256, by Simpson's rule between points.
-        std::vector<double> step(kGrid + 1, 0.0);
+        std::vector<double> rise(kGrid + 1, 0.0);
         const double h = 1.0 / kSidResidualPhases / kSub;
         for (int m = 0; m < kGrid; ++m) {
             double area = 0;
@@ -52,23 +52,31 @@ struct StepResidualTable {
                 const double a = t0 + k * h;
                 area += (impulse(a) + 4 * impulse(a + h / 2) + impulse(a + h)) * h / 6;
             }
-            step[m + 1] = step[m] + area;
+            rise[m + 1] = rise[m] + area;
         }
+        // The band-limited ramp, the step integrated in turn (by the trapezoid rule on the grid).
+        std::vector<double> ramp(kGrid + 1, 0.0);
+        for (int m = 0; m < kGrid; ++m)
+            ramp[m + 1] = ramp[m] + (rise[m] + rise[m + 1]) / (2 * rise[kGrid] * kSidResidualPhases);
         for (int p = 0; p < kSidResidualPhases; ++p)
             for (int j = 0; j < kSidResidualTaps; ++j) {
                 // Tap j falls on the sample j − 16 after the one that first sees the edge, which lies
-                // p/256 of a sample before that one.
-                const double band = step[j * kSidResidualPhases + p] / step[kGrid];
+                // p/256 of a sample before that one: t samples after the edge.
+                const int m = j * kSidResidualPhases + p;
+                const double t = j - kSidResidualDelay + static_cast<double>(p) / kSidResidualPhases;
+                const double band = rise[m] / rise[kGrid];
                 const double naive = j >= kSidResidualDelay ? 1 : 0;
-                value[p][j] = static_cast<std::int32_t>(std::lround((band - naive) * (1 << kSidResidualBits)));
+                step[p][j] = static_cast<std::int32_t>(std::lround((band - naive) * (1 << kSidResidualBits)));
+                corner[p][j] =
+                    static_cast<std::int32_t>(std::lround((ramp[m] - std::max(t, 0.0)) * (1 << kSidCornerBits)));
             }
     }
 };
 }  // namespace
 
-const std::int32_t* SidStepResiduals() {
-    static const StepResidualTable table;
-    return &table.value[0][0];
+const SidResidualTables* SidResiduals() {
+    static const ResidualTables tables;
+    return &tables;
 }
 
 void SampleChannel::WriteControl(std::uint8_t value) {
@@ -123,7 +131,7 @@ void SidChip::Clear() {
 
 void SidChip::InitSynthesis(std::uint32_t rate) {
     mixingRate = rate;
-    stepResiduals = SidStepResiduals();
+    residuals = SidResiduals();
     phaseMultiplier = 15872000u / rate;
     filterMultiplier = 1411200u / rate;
     for (int i = 0; i < 16; ++i) {
@@ -189,7 +197,7 @@ void SidChip::WriteSampleChannel(std::uint16_t address, std::uint8_t value) {
 
 void SidChip::LatchRegisters() {
     for (int v = 0; v < 3; ++v) {
-        voice[v].Latch(phaseMultiplier, stepResiduals);
+        voice[v].Latch(phaseMultiplier, residuals);
         envelope[v].Latch(attackSteps, decayReleaseSteps);
     }
     filter.Latch(filterMultiplier);

@@ -73,13 +73,21 @@ inline constexpr int kSidResidualTaps = 32;
 inline constexpr int kSidResidualDelay = kSidResidualTaps / 2;
 inline constexpr int kSidResidualPhases = 256;  // the edge's time, in 1/256 of a sample
 inline constexpr int kSidResidualBits = 14;     // a unit step is 1 << 14
-// [phase][tap]: phase p is an edge p/256 of a sample before the sample that first sees it.
-const std::int32_t* SidStepResiduals();
+inline constexpr int kSidCornerBits = 16;       // a unit change of slope is 1 << 16
+// [phase][tap]: phase p is an edge p/256 of a sample before the sample that first sees it. The
+// corners (the triangle's turns) have residuals of their own: the band-limited step, integrated,
+// minus the naive ramp.
+struct SidResidualTables {
+    std::int32_t step[kSidResidualPhases][kSidResidualTaps];
+    std::int32_t corner[kSidResidualPhases][kSidResidualTaps];
+};
+const SidResidualTables* SidResiduals();
 
-// Which output a voice computes, chosen once per RenderSamples call: a lone sawtooth or pulse is
-// band-limited and a lone triangle is taken at 16 bits; noise, the combined waveforms, and a
+// Which output a voice computes, chosen once per RenderSamples call: a lone sawtooth, pulse or
+// triangle is band-limited (the triangle at its corners), and taken at 16 bits; so is a triangle
+// under ring modulation, test or sync, without the corners; noise, the combined waveforms, and a
 // sawtooth or pulse under test or hard sync keep the naive 8-bit AND of WaveformValue.
-enum SidVoiceShape : std::uint8_t { kShapeNaive = 0, kShapeSawtooth, kShapePulse, kShapeTriangle };
+enum SidVoiceShape : std::uint8_t { kShapeNaive = 0, kShapeSawtooth, kShapePulse, kShapeTriangle, kShapeRingTriangle };
 
 // Oscillator and waveform generator of one voice.
 struct SidVoice {
@@ -93,12 +101,13 @@ struct SidVoice {
     std::uint8_t waveform;
     std::uint8_t shape;            // SidVoiceShape
     std::uint64_t stepReciprocal;  // 2^44 / phase step: an edge's phase from its distance (0 with no step)
-    const std::int32_t* residuals;
+    const SidResidualTables* residuals;
     // Running state.
     std::uint32_t counter;  // 28 bits
     std::uint32_t noisePosition;
     std::uint32_t noiseRegister;
     std::uint8_t noiseOutput;
+    bool pulseHigh;                           // the pulse's level at the last sample
     std::uint32_t tick;                       // samples made, for the two rings below
     std::int32_t delayed[kSidResidualDelay];  // waveform values not heard yet
     std::int32_t pending[kSidResidualTaps];   // residuals still to come, by the sample they fall on
@@ -115,19 +124,25 @@ struct SidVoice {
     }
     void WriteControl(std::uint8_t value) { control = value; }
 
-    void Latch(std::uint32_t phaseMultiplier, const std::int32_t* stepResiduals) {
+    void Latch(std::uint32_t phaseMultiplier, const SidResidualTables* tables) {
         phaseStep = frequency * phaseMultiplier;
         pulseLevel = static_cast<std::uint32_t>(pulseWidth & 0x0FFF) << 16;
         waveform = control;
         stepReciprocal = phaseStep ? (std::uint64_t{1} << 44) / phaseStep : 0;
-        residuals = stepResiduals;
+        residuals = tables;
         const std::uint8_t selected = waveform & (kSidTriangle | kSidSawtooth | kSidPulse | kSidNoise);
         // Test and hard sync move the counter by jumps that are no edge of the waveform's own.
         const bool freeRunning = !(waveform & (kSidTest | kSidSync)) && phaseStep != 0;
+        const std::uint8_t before = shape;
         if (selected == kSidSawtooth && freeRunning) shape = kShapeSawtooth;
         else if (selected == kSidPulse && freeRunning) shape = kShapePulse;
-        else if (selected == kSidTriangle) shape = kShapeTriangle;
+        else if (selected == kSidTriangle && freeRunning && !(waveform & kSidRing)) shape = kShapeTriangle;
+        else if (selected == kSidTriangle) shape = kShapeRingTriangle;
         else shape = kShapeNaive;
+        // A pulse that starts here starts at the level of its first sample: the change of waveform
+        // is a jump of its own, which stays naive.
+        if (shape == kShapePulse && before != kShapePulse)
+            pulseHigh = ((counter + phaseStep) & kSidCounterMask) <= pulseLevel;
     }
 
     // One sample; returns the waveform value at 16 bits, 0..65535 and a little beyond where a
@@ -156,16 +171,14 @@ struct SidVoice {
             value = static_cast<std::int32_t>(counter >> 12);
             if (counter < phaseStep) AddEdge(counter, -65536);  // it falls where the counter wraps
             break;
-        case kShapePulse: {
-            constexpr std::int32_t kHigh = 0xFF00;
-            value = counter <= pulseLevel ? kHigh : 0;
-            // It rises where the counter wraps and falls between the pulse level and the next count.
-            if (counter < phaseStep) AddEdge(counter, kHigh);
-            const std::uint32_t sinceFall = (counter - pulseLevel - 1) & kSidCounterMask;
-            if (sinceFall < phaseStep) AddEdge(sinceFall, -kHigh);
+        case kShapePulse: value = Pulse(); break;
+        case kShapeTriangle:
+            value = static_cast<std::int32_t>(((counter >> 11) & 0xFFFF) ^ ((counter >> 27) ? 0xFFFF : 0));
+            // It turns down at half the cycle and up where the counter wraps.
+            if (counter < phaseStep) AddCorner(counter, 1);
+            else if (counter - 0x08000000u < phaseStep) AddCorner(counter - 0x08000000u, -1);
             break;
-        }
-        case kShapeTriangle: {
+        case kShapeRingTriangle: {
             const std::uint32_t invert = ((counter >> 27) ^ ((waveform & kSidRing) && ringLow)) & 1;
             value = static_cast<std::int32_t>(((counter >> 11) & 0xFFFF) ^ ((0u - invert) & 0xFFFF));
             break;
@@ -183,12 +196,49 @@ struct SidVoice {
     }
 
 private:
+    static constexpr std::int32_t kPulseHigh = 0xFF00;
+
+    // The pulse rises where the counter wraps and falls between the pulse level and the next
+    // count. Each edge since the last sample that changes the level, the earlier first, is drawn
+    // band-limited; so is a jump where a new pulse width put the counter on its other side.
+    std::int32_t Pulse() {
+        const bool high = counter <= pulseLevel;
+        const std::uint32_t sinceRise = counter, sinceFall = (counter - pulseLevel - 1) & kSidCounterMask;
+        const bool rose = sinceRise < phaseStep, fell = sinceFall < phaseStep;
+        bool level = pulseHigh;
+        auto edge = [this, &level](std::uint32_t since, bool up) {
+            if (up == level) return;
+            AddEdge(since, up ? kPulseHigh : -kPulseHigh);
+            level = up;
+        };
+        if (rose && fell && sinceRise > sinceFall) {
+            edge(sinceRise, true);
+            edge(sinceFall, false);
+        } else {
+            if (fell) edge(sinceFall, false);
+            if (rose) edge(sinceRise, true);
+        }
+        if (level != high) AddEdge(0, high ? kPulseHigh : -kPulseHigh);
+        pulseHigh = high;
+        return high ? kPulseHigh : 0;
+    }
+
     // An edge of height jump (16-bit units) that lies since counter units before this sample.
     void AddEdge(std::uint32_t since, std::int32_t jump) {
         const std::uint32_t phase = static_cast<std::uint32_t>((since * stepReciprocal) >> 36);
-        const std::int32_t* r = residuals + phase * kSidResidualTaps;
+        const std::int32_t* r = residuals->step[phase];
         for (int j = 0; j < kSidResidualTaps; ++j)
             pending[(tick + j) % kSidResidualTaps] += (r[j] * jump) >> kSidResidualBits;
+    }
+    // A corner that lies since counter units before this sample, where the slope turns by twice
+    // its size: up (direction 1) or down (−1). The triangle climbs 65536 in 2^27 counts, so the
+    // turn is phaseStep / 1024 a sample.
+    void AddCorner(std::uint32_t since, int direction) {
+        const std::uint32_t phase = static_cast<std::uint32_t>((since * stepReciprocal) >> 36);
+        const std::int32_t* r = residuals->corner[phase];
+        const std::int64_t turn = direction * static_cast<std::int64_t>(phaseStep);
+        for (int j = 0; j < kSidResidualTaps; ++j)
+            pending[(tick + j) % kSidResidualTaps] += static_cast<std::int32_t>((r[j] * turn) >> (kSidCornerBits + 10));
     }
 };
 
@@ -384,7 +434,7 @@ struct SidChip {
     std::uint32_t filterMultiplier;
     std::uint32_t attackSteps[16];
     std::uint32_t decayReleaseSteps[16];
-    const std::int32_t* stepResiduals;
+    const SidResidualTables* residuals;
 
     // Clears everything except the sample channel's output value, which outlives a tune.
     void Clear();

@@ -119,6 +119,10 @@ void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, 
     m.cpu.RunRoutine(m.initAddress, song);
 }
 
+void CarryHeardLevel(SidMachine& m, std::int16_t heard) {
+    m.couplingOutput = (static_cast<std::int64_t>(heard) << 20) / kOutputSixteenths;
+}
+
 void RenderFrame(SidMachine& m, std::int16_t* buffer, int n) {
     m.cpu.RunRoutine(m.playAddress, 0, kMaxPlayInstructions);
     m.chip.RenderSamples(buffer, n, m.memory);

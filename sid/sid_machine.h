@@ -16,8 +16,9 @@ struct SidMachine {
     SidChip chip;
     std::uint16_t loadAddress, initAddress, playAddress;
     // The output stage's coupling: a first-order DC-blocking high-pass with its corner at 16 Hz
-    // (coefficient 149/65536 at 44100 Hz). Its output outlives a tune, so a switch does not step
-    // the output; its input is the chip's last sample, silent again after a reset.
+    // (coefficient 149/65536 at 44100 Hz). Its output outlives a tune (the player sets it to the
+    // level last heard), so a switch does not step the output; its input is the chip's last
+    // sample, silent again after a reset.
     std::int32_t couplingInput;
     std::int64_t couplingOutput;  // 16.16
     std::int32_t couplingRate;    // 0.16, from the corner and the mixing rate
@@ -50,6 +51,10 @@ std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t siz
 
 // A tune start up to its sound: reset the machine, load the image, run init with the song index.
 void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song);
+
+// Sets the coupling's output to the level of a sample of the output, so that what comes next
+// starts from it and settles from there to the new tune's own centre.
+void CarryHeardLevel(SidMachine& m, std::int16_t heard);
 
 // One 50 Hz tick: the play routine (cut off after kMaxPlayInstructions), then n samples through
 // the output stage.

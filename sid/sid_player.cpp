@@ -17,19 +17,27 @@ void InitSidPlayer() {
     }
 }
 
-void StartSidPlayback(const std::uint8_t* image, std::size_t size, std::uint8_t song) {
+void StartSidPlayback(const std::uint8_t* image, std::size_t size, std::uint8_t song, std::int16_t heard) {
     PrepareSidTune(sidMachine, image, size, song);
+    // The new tune's coupling starts from what the listener heard last, not from the old tune's
+    // unheard render-ahead, so that it joins the fade without a step.
+    CarryHeardLevel(sidMachine, heard);
     OpenAndQueueStream(RenderSidFrame);  // without a device the tune stays silent; its output said why
 }
 
 void ResumeSidPlayback() { ResumeStream(); }
 
 void SelectSidTune(int k) {
-    StopSidTune();
-    if (k < 1 || k > kSidTuneCount) return;
+    const bool known = k >= 1 && k <= kSidTuneCount && sidTuneTable[k].image && sidTuneTable[k].size > 0;
+    if (!known) {
+        StopSidTune();  // out of range, or not in the build: nothing plays
+        return;
+    }
+    // A switch keeps the output going: it plays on what the old tune had queued until the new
+    // one is queued, then fades from the sample it has reached into the new tune.
+    const std::int16_t heard = HandOverStream();
     const SidTuneEntry& entry = sidTuneTable[k];
-    if (!entry.image || entry.size == 0) return;  // not in the build: nothing plays
-    StartSidPlayback(entry.image, entry.size, entry.song);
+    StartSidPlayback(entry.image, entry.size, entry.song, heard);
     ResumeSidPlayback();
 }
 

@@ -1,4 +1,4 @@
-// The voices' aliasing: a lone sawtooth or pulse swept over the notes must keep the energy that
+// The voices' aliasing: a lone sawtooth, pulse or triangle swept over the notes must keep the energy that
 // lies off its harmonics (what folded back from above Nyquist) far below the harmonics themselves.
 #include <gtest/gtest.h>
 
@@ -62,6 +62,23 @@ double OffHarmonicDb(const std::vector<std::int16_t>& pcm, double f0) {
     return 10 * std::log10(off / on);
 }
 
+// Energy from 20 kHz up to Nyquist relative to all of it, in dB: where band-limited edges leave
+// next to nothing and a naive jump leaves as much as anywhere.
+double TopBandDb(const std::vector<std::int16_t>& pcm) {
+    std::vector<std::complex<double>> a(kFftSize);
+    for (int i = 0; i < kFftSize; ++i) {
+        const double x = 2 * M_PI * i / kFftSize;
+        a[i] = pcm[i] * (0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x));
+    }
+    Fft(a);
+    double top = 0, all = 0;
+    for (int b = 1; b < kFftSize / 2; ++b) {
+        all += std::norm(a[b]);
+        if (b * static_cast<double>(kRate) / kFftSize >= 20000) top += std::norm(a[b]);
+    }
+    return 10 * std::log10(top / all);
+}
+
 std::vector<std::int16_t> SustainedNote(std::uint8_t waveform, std::uint16_t pulseWidth, std::uint16_t frequency) {
     auto chip = std::make_unique<SidChip>();
     std::vector<std::uint8_t> memory(65536, 0);
@@ -83,7 +100,7 @@ std::vector<std::int16_t> SustainedNote(std::uint8_t waveform, std::uint16_t pul
 }
 }  // namespace
 
-TEST(SidBandLimit, SawtoothAndPulseSweepsStayFortyDecibelsClean) {
+TEST(SidBandLimit, LoneWaveformSweepsStayFortyDecibelsClean) {
     struct Case {
         const char* what;
         std::uint8_t waveform;
@@ -93,6 +110,7 @@ TEST(SidBandLimit, SawtoothAndPulseSweepsStayFortyDecibelsClean) {
         {"sawtooth", kSidSawtooth, 0x800},
         {"square", kSidPulse, 0x800},
         {"pulse of 1/8", kSidPulse, 0x200},
+        {"triangle", kSidTriangle, 0x800},
     };
     for (const Case& k : cases) {
         double worst = -1000;
@@ -107,4 +125,32 @@ TEST(SidBandLimit, SawtoothAndPulseSweepsStayFortyDecibelsClean) {
         }
         std::printf("%s: energy off the harmonics at most %.1f dB\n", k.what, worst);
     }
+}
+
+// A pulse width that moves every frame, as tunes sweep it: where the new width puts the counter
+// on its other side, the jump at the frame's start is drawn band-limited too.
+TEST(SidBandLimit, PulseWidthChangesAreBandLimited) {
+    auto chip = std::make_unique<SidChip>();
+    std::vector<std::uint8_t> memory(65536, 0);
+    chip->Clear();
+    chip->InitSynthesis(kRate);
+    const std::uint16_t frequency = 1700;  // 100 Hz: a cycle spans more than four frames
+    chip->WriteSidRegister(0xD400, static_cast<std::uint8_t>(frequency));
+    chip->WriteSidRegister(0xD401, static_cast<std::uint8_t>(frequency >> 8));
+    chip->WriteSidRegister(0xD406, 0xF0);
+    chip->WriteSidRegister(0xD418, 0x0F);
+    chip->WriteSidRegister(0xD404, kSidPulse | kSidGate);
+    std::vector<std::int16_t> pcm;
+    std::uint16_t width = 0x100;
+    for (int frame = 0; pcm.size() < kFftSize + 4410; ++frame) {
+        width = static_cast<std::uint16_t>(0x100 + (width + 0x380) % 0xE00);
+        chip->WriteSidRegister(0xD402, static_cast<std::uint8_t>(width));
+        chip->WriteSidRegister(0xD403, static_cast<std::uint8_t>(width >> 8));
+        std::vector<std::int16_t> out(882);
+        chip->RenderSamples(out.data(), 882, memory.data());
+        pcm.insert(pcm.end(), out.begin(), out.end());
+    }
+    pcm.erase(pcm.begin(), pcm.begin() + 4410);
+    // Drawn as naive jumps, they leave the top band at -44 dB.
+    EXPECT_LT(TopBandDb(pcm), -55);
 }

@@ -24,8 +24,13 @@ struct ToolRun {
     std::string err;
 };
 
+// A file name of the running test's own, as ctest runs the tests of this file side by side.
+std::string TestFile(const std::string& name) {
+    return ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+}
+
 ToolRun RunTool(const std::string& args) {
-    const std::string errPath = ::testing::TempDir() + "sidrender_err.txt";
+    const std::string errPath = TestFile("err.txt");
     const std::string cmd = "'" + kTool + "' " + args + " >/dev/null 2>'" + errPath + "'";
     const int status = std::system(cmd.c_str());
     std::ifstream in(errPath);
@@ -44,8 +49,8 @@ bool Exists(const std::string& path) {
 
 TEST(SidRender, BadInputIsOneLineAndExitTwo) {
     if (!Exists(kTool)) GTEST_SKIP() << kTool << " is not built";
-    const std::string out = ::testing::TempDir() + "sidrender_out.wav";
-    const std::string unreadable = ::testing::TempDir() + "sidrender_unreadable.sid";
+    const std::string out = TestFile("out.wav");
+    const std::string unreadable = TestFile("unreadable.sid");
     std::ofstream(unreadable) << "PSID";
     chmod(unreadable.c_str(), 0);
     struct Case {
@@ -93,8 +98,8 @@ TEST(SidRender, BadInputIsOneLineAndExitTwo) {
 // each with one line that gives the verdict's reason, and plays the playable ones.
 TEST(SidRender, RefusesWhatTheLoaderRefuses) {
     if (!Exists(kTool)) GTEST_SKIP() << kTool << " is not built";
-    const std::string in = ::testing::TempDir() + "sidrender_case.sid";
-    const std::string out = ::testing::TempDir() + "sidrender_case.wav";
+    const std::string in = TestFile("case.sid");
+    const std::string out = TestFile("case.wav");
     for (const PsidCase& k : PsidCases()) {
         std::ofstream(in, std::ios::binary)
             .write(reinterpret_cast<const char*>(k.image.data()), static_cast<std::streamsize>(k.image.size()));

@@ -203,3 +203,52 @@ TEST_F(WaveStreamTest, SelectingATuneAgainRestartsItFromInit) {
     SelectSidTune(13);
     EXPECT_FALSE(StreamOpen()) << "an out-of-range tune only stops";
 }
+
+// A switch keeps the output open: it plays on through what the old stream had queued, and the new
+// stream's first samples fade from where that had got to. Frame j sounds 100 + j, so the fade
+// shows as a smooth way from the old frame's value to the new one's.
+TEST_F(WaveStreamTest, AHandOverPlaysOnAndFadesIntoTheNextStream) {
+    ASSERT_TRUE(OpenAndQueueStream(CountingSource));
+    ResumeStream();
+    Consume(1000);  // into frame 1
+    const int calls = outputCalls;
+    EXPECT_EQ(HandOverStream(), 101) << "the sample heard last";
+    Consume(2000);
+    for (int i = 1000; i < 3000; ++i) ASSERT_EQ(played[i], 100 + i / kSamplesPerFrame) << "sample " << i;
+
+    nextFrame = 1000;  // the new stream sounds 1100, 1101, ...
+    ASSERT_TRUE(OpenAndQueueStream(CountingSource));
+    EXPECT_EQ(outputCalls, calls) << "the output was neither closed nor opened again";
+    EXPECT_FALSE(StreamPaused()) << "it went on playing";
+    Consume(kSwitchFadeSamples + 100);
+    const int old = 100 + 3000 / kSamplesPerFrame;
+    EXPECT_LE(std::abs(played[3000] - old), 1) << "the fade starts at the old stream's next sample";
+    for (int i = 3001; i < 3000 + kSwitchFadeSamples; ++i) {
+        EXPECT_GE(played[i], played[i - 1]) << "sample " << i;
+        EXPECT_LE(played[i] - played[i - 1], 8) << "sample " << i << ": a raised cosine's steepest step";
+    }
+    EXPECT_EQ(played[3000 + kSwitchFadeSamples], 1100) << "the new stream alone after the fade";
+}
+
+// A new stream that takes longer than the old one's queue: the old one's tail fades out to
+// silence instead of stopping on a step, and the new one fades in from silence.
+TEST_F(WaveStreamTest, AHandOverThatRunsOutFadesToSilence) {
+    ASSERT_TRUE(OpenAndQueueStream(CountingSource));
+    ResumeStream();
+    Consume(100);
+    HandOverStream();
+    Consume(2 * kBufferSamples);
+    const int tail = 2 * kBufferSamples - 100;
+    int largest = 0;
+    for (int i = 101; i < 100 + tail; ++i) largest = std::max(largest, std::abs(played[i] - played[i - 1]));
+    EXPECT_LE(largest, 1) << "no step on the way down";
+    EXPECT_EQ(played[100 + tail - 1], 0) << "the tail ends in silence";
+    EXPECT_EQ(HandOverStream(), 0) << "silence was heard last";
+
+    nextFrame = 1000;
+    ASSERT_TRUE(OpenAndQueueStream(CountingSource));
+    played.clear();
+    Consume(kSwitchFadeSamples + 1);
+    EXPECT_LE(played[0], 10) << "the new stream fades in from silence";
+    EXPECT_EQ(played[kSwitchFadeSamples], 1100);
+}
