@@ -1,7 +1,12 @@
 #include "app/program.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <string>
+
+#include "app/reader_state.h"
 
 #include "content/assets.h"
 #include "content/chapter_view.h"
@@ -19,13 +24,47 @@
 
 namespace {
 ProgramPhase phase = ProgramPhase::Ended;
+std::string readerStatePath;  // empty: the run keeps no place
+// The place read at start-up, opened when the magazine screen comes; none when unset or refused.
+bool haveReaderPlace = false;
+ReaderState readerPlace;
+
+// The last top line a saved place may name, or -1 for a chapter the menu cannot open.
+int SavedPlaceMaxTopLine(int chapter) {
+    if (chapter < 1 || chapter > kChapterCount || chapterAvailable[chapter] != 1) return -1;
+    return std::max(ChapterLength(chapter) - kPageRows, 0);
+}
+
+void ReadReaderPlace() {
+    haveReaderPlace = false;
+    if (readerStatePath.empty()) return;
+    std::string why;
+    if (ReadReaderState(readerStatePath, SavedPlaceMaxTopLine, &readerPlace, &why)) {
+        haveReaderPlace = true;
+    } else if (FILE* f = std::fopen(readerStatePath.c_str(), "rb")) {
+        // A file that is there but no state: say so once. A missing one is only a first start.
+        std::fclose(f);
+        std::fprintf(stderr, "varnholtquillmere: ignoring the saved place: %s\n", why.c_str());
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        std::fprintf(stderr, "varnholtquillmere: ignoring the saved place: %s\n", why.c_str());
+    }
+}
+
+void WriteReaderPlace() {
+    if (readerStatePath.empty()) return;
+    const ReaderState place{chapterOnScreen, chapterView.topLine, activeSkin, tickerIndex, MuteButtonActive() ? 1 : 0};
+    std::string why;
+    if (!WriteReaderState(readerStatePath, place, &why))
+        std::fprintf(stderr, "varnholtquillmere: the place was not kept: %s\n", why.c_str());
+}
 }  // namespace
+
+void SetReaderStatePath(const std::string& path) { readerStatePath = path; }
 
 void BuildStartUpState() {
     ResetProgramState();
     ResetIntegerBlock();
     BuildContentTable();
-    LoadChapter(11);  // the magazine opens on the editorial
     BuildStatusTexts();
     BuildIntroTexts();
     SetUpMenu();
@@ -37,6 +76,9 @@ void BuildStartUpState() {
     ResetWheelReadings();
     ReadButtonTable();
     SetUpSpectrum();
+    ResetMagazineScreen();
+    ResetFind();
+    OpenChapter(11, 0);  // the magazine opens on the editorial
 }
 
 namespace {
@@ -100,13 +142,26 @@ void ChangeToMagazine() {
     const int bands[6] = {10, 10, 2, 10, 2, 2};
     for (int h : bands) NoiseBands(h);
     WaitUnlessClosing(10);
-    if (!DisplayCloseRequested()) PlayModule(1);
+    if (haveReaderPlace) {
+        // Where the reader left it: the chapter and line (no wipes before the first frame), the
+        // skin, the song and Mute.
+        activeSkin = readerPlace.skin;
+        SetPanelMusic(readerPlace.module, readerPlace.muted != 0);
+        OpenChapter(readerPlace.chapter, readerPlace.topLine);
+        if (!DisplayCloseRequested() && readerPlace.muted == 0) PlayModule(readerPlace.module);
+    } else if (!DisplayCloseRequested()) {
+        PlayModule(1);
+    }
     ClearFrameBuffer();
     BuildBackgrounds(0, 0, 799, 599, 0, 0);
 }
 
 void MagazinePhase() {
-    while (!KeyFreshlyPressed(kKeyEscape) && quitRequested == 0 && !DisplayCloseRequested()) RunMagazineFrame();
+    while (quitRequested == 0 && !DisplayCloseRequested()) {
+        // Escape closes an open find line (in the frame) before it quits.
+        if (KeyFreshlyPressed(kKeyEscape) && !FindLineOpen()) break;
+        RunMagazineFrame();
+    }
 }
 
 void ShutDown() {
@@ -121,6 +176,7 @@ ProgramPhase CurrentProgramPhase() { return phase; }
 int RunProgram() {
     phase = ProgramPhase::Starting;
     BuildStartUpState();
+    ReadReaderPlace();
     if (!OpenDisplay()) {
         std::fprintf(stderr, "varnholtquillmere: cannot open the display: %s\n", DisplayOpenFailure());
         phase = ProgramPhase::Ended;
@@ -143,6 +199,7 @@ int RunProgram() {
         ChangeToMagazine();
         phase = ProgramPhase::Magazine;
         MagazinePhase();
+        WriteReaderPlace();  // only a reader who reached the magazine has moved the place
     }
     phase = ProgramPhase::ShuttingDown;
     StopSidTune();  // still playing when a close request ended the intro

@@ -14,20 +14,23 @@
 #include "sid/sid_player.h"
 
 int main(int argc, char** argv) {
-    std::string scriptPath, outDir;
+    std::string scriptPath, outDir, statePath;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--script" && i + 1 < argc) scriptPath = argv[++i];
         else if (a == "--out" && i + 1 < argc) outDir = argv[++i];
+        else if (a == "--state" && i + 1 < argc) statePath = argv[++i];
         else {
-            std::fprintf(stderr, "usage: vqm-session --script FILE --out DIR\n");
+            std::fprintf(stderr, "usage: vqm-session --script FILE --out DIR [--state FILE]\n");
             return 2;
         }
     }
     if (scriptPath.empty() || outDir.empty()) {
-        std::fprintf(stderr, "usage: vqm-session --script FILE --out DIR\n");
+        std::fprintf(stderr, "usage: vqm-session --script FILE --out DIR [--state FILE]\n");
         return 2;
     }
+    // A session keeps a reader's place only in the file it is given, never in the reader's own.
+    SetReaderStatePath(statePath);
     std::ifstream in(scriptPath);
     if (!in) {
         std::fprintf(stderr, "vqm-session: cannot read %s\n", scriptPath.c_str());

@@ -17,6 +17,7 @@ enum class AssetId : int {
     GrungeSkinPalette, GrungeSkinImage,
     CarbonSkinPalette, CarbonSkinImage,
     TextFontStrip, TextFontPalette,
+    WindowIcon,  // 64 × 64 RGBA
     Count
 };
 // clang-format on

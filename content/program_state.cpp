@@ -4,8 +4,6 @@ int currentTune = 1;
 double scrollerPauseUntil = 0;
 double frameStep = 0;
 double tickClock = 0;
-double frameStartTime = 0;
-double animationClock = 0;
 int quitRequested = 0;
 
 void ResetProgramState() {
@@ -13,7 +11,5 @@ void ResetProgramState() {
     scrollerPauseUntil = 0;
     frameStep = 0;
     tickClock = 0;
-    frameStartTime = 0;
-    animationClock = 0;
     quitRequested = 0;
 }

@@ -24,7 +24,3 @@ add_custom_command(OUTPUT ${text_out}
   VERBATIM)
 target_sources(vqm_content PRIVATE ${text_out})
 
-# Page preview for writers: vqm_preview CHAPTER OUT.png [FIRST_LINE [LINES]] (not part of the default build).
-add_executable(vqm_preview EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tools/content/preview.cpp)
-target_compile_options(vqm_preview PRIVATE ${VQM_WARNINGS})
-target_link_libraries(vqm_preview PRIVATE vqm_content vqm_display)

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "display/input.h"
-#include "display/null_display.h"
 #include "display/pacing.h"
 #include "display/runtime.h"
 
@@ -21,7 +20,8 @@ FramePacer pacer;
 // Long enough to cost nothing, short enough that a signal is noticed soon while hidden.
 constexpr double kHiddenWait = 0.05;
 
-const DisplayBackend& Backend() { return backend ? *backend : NullDisplayBackend(); }
+// Only reached while open, and opening needs a backend.
+const DisplayBackend& Backend() { return *backend; }
 
 void PumpEvents() {
     InputPumpBegin();
@@ -53,6 +53,11 @@ std::int32_t DisplayOpen(const char* title, std::int32_t width, std::int32_t hei
     openWidth = width;
     openHeight = height;
     failure[0] = 0;
+    if (!backend) {
+        std::strncpy(failure, "no display backend is selected", sizeof failure - 1);
+        isOpen = false;
+        return 0;
+    }
     const std::int32_t ok = Backend().open(title, width, height, settings, failure, sizeof failure);
     isOpen = ok != 0;
     pacer = FramePacer{};

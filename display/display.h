@@ -42,5 +42,5 @@ struct DisplayBackend {
     void (*close)();
     void (*hidePointer)();
 };
-void SelectDisplayBackend(const DisplayBackend* backend);
+void SelectDisplayBackend(const DisplayBackend* backend);  // until one is selected, DisplayOpen fails
 const char* DisplayOpenFailure();  // the reason of the last failed DisplayOpen, or ""

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <zlib.h>
+
 namespace {
 std::uint32_t Crc32(const unsigned char* p, std::size_t n, std::uint32_t crc = 0) {
     static std::uint32_t table[256];
@@ -42,23 +44,9 @@ bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return (std::fclose(f) == 0) && ok;
 }
-}  // namespace
 
-bool WritePng(const std::string& path, const std::uint32_t* pixels, int w, int h) {
-    if (w <= 0 || h <= 0) return false;
-    // Raw scanlines, each with filter byte 0.
-    std::vector<unsigned char> raw;
-    raw.reserve(static_cast<std::size_t>(h) * (w * 3 + 1));
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
-            raw.push_back(static_cast<unsigned char>(p >> 16));
-            raw.push_back(static_cast<unsigned char>(p >> 8));
-            raw.push_back(static_cast<unsigned char>(p));
-        }
-    }
-    // zlib stream of stored deflate blocks: no compression, no dependency.
+// zlib stream of stored deflate blocks: no compression, and the same bytes on every zlib.
+std::vector<unsigned char> StoredZlibStream(const std::vector<unsigned char>& raw) {
     std::vector<unsigned char> z = {0x78, 0x01};
     std::size_t pos = 0;
     do {
@@ -78,7 +66,34 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int w, int h
         b = (b + a) % 65521;
     }
     Put32(z, (b << 16) | a);
+    return z;
+}
+}  // namespace
 
+std::vector<unsigned char> EncodePng(const std::uint32_t* pixels, int w, int h, int level) {
+    if (w <= 0 || h <= 0) return {};
+    // Raw scanlines, each with filter byte 0.
+    std::vector<unsigned char> raw;
+    raw.reserve(static_cast<std::size_t>(h) * (w * 3 + 1));
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+            raw.push_back(static_cast<unsigned char>(p >> 16));
+            raw.push_back(static_cast<unsigned char>(p >> 8));
+            raw.push_back(static_cast<unsigned char>(p));
+        }
+    }
+    std::vector<unsigned char> z;
+    if (level > 0) {
+        uLongf size = compressBound(static_cast<uLong>(raw.size()));
+        z.resize(size);
+        if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), std::min(level, 9)) != Z_OK)
+            return {};
+        z.resize(size);
+    } else {
+        z = StoredZlibStream(raw);
+    }
     std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<unsigned char> ihdr;
     Put32(ihdr, static_cast<std::uint32_t>(w));
@@ -87,7 +102,12 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int w, int h
     Chunk(png, "IHDR", ihdr);
     Chunk(png, "IDAT", z);
     Chunk(png, "IEND", {});
-    return WriteFile(path, png);
+    return png;
+}
+
+bool WritePng(const std::string& path, const std::uint32_t* pixels, int w, int h) {
+    const std::vector<unsigned char> png = EncodePng(pixels, w, h);
+    return !png.empty() && WriteFile(path, png);
 }
 
 std::vector<unsigned char> WavHeader(std::int64_t frames, int channels, int rate) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "display/frame.h"
 #include "display/input.h"
@@ -33,7 +34,9 @@ const KeyName kKeyNames[] = {
     {"Home", kKeyHome},     {"Up", kKeyUp},         {"Down", kKeyDown},         {"F1", 112},
     {"F2", 113},            {"F3", 114},            {"F4", 115},                {"F5", 116},
     {"F6", 117},            {"F7", 118},            {"F8", 119},                {"F9", 120},
-    {"F10", 121},           {"F11", 122},           {"F12", 123},
+    {"F10", 121},           {"F11", 122},           {"F12", 123},           {"Left", kKeyLeft},
+    {"Right", kKeyRight},   {"Backspace", kKeyBackspace}, {"Tab", kKeyTab}, {"Return", kKeyReturn},
+    {"Space", kKeySpace},   {"Delete", kKeyDelete},
 };
 // clang-format on
 
@@ -42,8 +45,9 @@ void ApplyDueEvents() {
     while (nextEvent < script.size() && script[nextEvent].time <= now + 1e-9) {
         const ScriptEvent& e = script[nextEvent++];
         switch (e.type) {
-        case ScriptEvent::Type::KeyDown: InputKey(e.a, true); break;
-        case ScriptEvent::Type::KeyUp: InputKey(e.a, false); break;
+        case ScriptEvent::Type::KeyDown: InputKeyEvent(e.a, true, false, static_cast<std::uint8_t>(e.b)); break;
+        case ScriptEvent::Type::KeyUp: InputKeyEvent(e.a, false, false, static_cast<std::uint8_t>(e.b)); break;
+        case ScriptEvent::Type::Text: InputText(e.name.c_str()); break;
         case ScriptEvent::Type::MouseMove: InputMouseMove(e.a, e.b); break;
         case ScriptEvent::Type::ButtonDown: InputMouseButton(true); break;
         case ScriptEvent::Type::ButtonUp: InputMouseButton(false); break;
@@ -124,6 +128,9 @@ double NullDisplaySessionTime() { return CurrentTime() - sessionStart; }
 int KeyCodeFromName(const std::string& name) {
     for (const KeyName& k : kKeyNames)
         if (name == k.name) return k.code;
+    // A letter or a digit names its own key.
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return kKeyLetterA + (name[0] - 'A');
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return kKeyDigit0 + (name[0] - '0');
     return -1;
 }
 
@@ -154,9 +161,23 @@ bool ParseSessionScript(const std::string& text, std::vector<ScriptEvent>* event
         if (verb == "key") {
             std::string how, name;
             if (!(words >> how >> name)) return fail("expected: key down|up|tap NAME");
+            // Shift+, Ctrl+ and Alt+ before the name hold those modifiers for this key.
+            int modifiers = 0;
+            for (bool more = true; more;) {
+                more = false;
+                for (const auto& [prefix, bit] :
+                     {std::pair<std::string, int>{"Shift+", kModShift}, {"Ctrl+", kModCtrl}, {"Alt+", kModAlt}}) {
+                    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+                        modifiers |= bit;
+                        name.erase(0, prefix.size());
+                        more = true;
+                    }
+                }
+            }
             const int code = KeyCodeFromName(name);
             if (code < 0) return fail("unknown key '" + name + "'");
             e.a = code;
+            e.b = modifiers;
             if (how == "down") e.type = ScriptEvent::Type::KeyDown;
             else if (how == "up") e.type = ScriptEvent::Type::KeyUp;
             else if (how == "tap") {
@@ -193,6 +214,13 @@ bool ParseSessionScript(const std::string& text, std::vector<ScriptEvent>* event
             e.type = ScriptEvent::Type::Save;
         } else if (verb == "end") {
             e.type = ScriptEvent::Type::End;
+        } else if (verb == "type") {
+            // The rest of the line, after one blank, is typed as it stands.
+            std::getline(words, e.name);
+            if (!e.name.empty() && e.name[0] == ' ') e.name.erase(0, 1);
+            while (!e.name.empty() && (e.name.back() == ' ' || e.name.back() == '\r')) e.name.pop_back();
+            if (e.name.empty()) return fail("expected: type TEXT");
+            e.type = ScriptEvent::Type::Text;
         } else {
             return fail("unknown event '" + verb + "'");
         }

@@ -9,12 +9,12 @@
 #include "display/display.h"
 
 struct ScriptEvent {
-    enum class Type { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp, Wheel, Save, End };
+    enum class Type { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp, Wheel, Save, End, Text };
     double time;  // seconds since the session started
     Type type;
     int a;             // key code, x, or wheel direction
-    int b;             // y
-    std::string name;  // frame name for Save
+    int b;             // y, or the modifiers of a key (kModShift, kModCtrl, kModAlt)
+    std::string name;  // frame name for Save, the UTF-8 text for Text
 };
 
 // Parses the session script format (see the README). On error returns false and sets `error`

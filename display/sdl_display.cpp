@@ -35,6 +35,8 @@ struct SdlDisplay {
 };
 SdlDisplay sdl;
 bool startInWindow = false;
+const unsigned char* windowIcon = nullptr;  // square RGBA, windowIconSize pixels a side
+int windowIconSize = 0;
 // Pumps left in which to look for the frame a window manager puts around the window: it is
 // known only some time after the window is shown, and the window must fit with it.
 int frameChecksLeft = 0;
@@ -45,6 +47,19 @@ void Fail(char* why, int whySize, const char* what) {
 }
 
 void SdlClose();
+
+// The window manager reads the icon when the window is mapped, so it goes on before the window shows.
+void SetWindowIcon() {
+    if (!windowIcon || windowIconSize <= 0) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, windowIconSize, windowIconSize, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;  // a window without an icon still works
+    for (int y = 0; y < windowIconSize; ++y) {
+        std::memcpy(static_cast<unsigned char*>(icon->pixels) + y * icon->pitch, windowIcon + y * windowIconSize * 4,
+                    static_cast<std::size_t>(windowIconSize) * 4);
+    }
+    SDL_SetWindowIcon(sdl.window, icon);
+    SDL_FreeSurface(icon);
+}
 
 SDL_Texture* CreateFrameTexture(int scale) {
     SDL_Texture* t = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -161,7 +176,10 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         return 0;
     }
     if (NoRealDisplay()) {
-        std::snprintf(why, static_cast<std::size_t>(whySize), "no display (only SDL's '%s' video driver is available)",
+        // Name the display that was tried: a wrong or stale DISPLAY is the usual cause.
+        const char* x11 = std::getenv("DISPLAY");
+        std::snprintf(why, static_cast<std::size_t>(whySize),
+                      "no display at DISPLAY=%s (only SDL's '%s' video driver is available)", x11 ? x11 : "(not set)",
                       SDL_GetCurrentVideoDriver());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;
@@ -178,13 +196,15 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         // window manager honours the full-screen state.
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     }
-    sdl.window = SDL_CreateWindow(title, where.x, where.y, where.w, where.h, flags);
+    sdl.window = SDL_CreateWindow(title, where.x, where.y, where.w, where.h, flags | SDL_WINDOW_HIDDEN);
     frameChecksLeft = sdl.windowed ? kFrameChecks : 0;
     if (!sdl.window) {
         Fail(why, whySize, "cannot create the window");
         SdlClose();
         return 0;
     }
+    SetWindowIcon();
+    SDL_ShowWindow(sdl.window);
     // Vsync unless SDL_RENDER_VSYNC=0 in the environment says otherwise; the pacing holds either way.
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!sdl.renderer) {
@@ -238,6 +258,14 @@ int KeyFromEvent(const SDL_KeyboardEvent& key) {
     case SDL_SCANCODE_END: return kKeyEnd;
     case SDL_SCANCODE_UP: return kKeyUp;
     case SDL_SCANCODE_DOWN: return kKeyDown;
+    case SDL_SCANCODE_LEFT: return kKeyLeft;
+    case SDL_SCANCODE_RIGHT: return kKeyRight;
+    case SDL_SCANCODE_BACKSPACE: return kKeyBackspace;
+    case SDL_SCANCODE_TAB: return kKeyTab;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return kKeyReturn;
+    case SDL_SCANCODE_SPACE: return kKeySpace;
+    case SDL_SCANCODE_DELETE: return kKeyDelete;
     // The keypad's navigation keys act like the main ones while Num Lock is off.
     case SDL_SCANCODE_KP_9: return numLock ? -1 : kKeyPageUp;
     case SDL_SCANCODE_KP_3: return numLock ? -1 : kKeyPageDown;
@@ -245,11 +273,24 @@ int KeyFromEvent(const SDL_KeyboardEvent& key) {
     case SDL_SCANCODE_KP_1: return numLock ? -1 : kKeyEnd;
     case SDL_SCANCODE_KP_8: return numLock ? -1 : kKeyUp;
     case SDL_SCANCODE_KP_2: return numLock ? -1 : kKeyDown;
+    case SDL_SCANCODE_KP_4: return numLock ? -1 : kKeyLeft;
+    case SDL_SCANCODE_KP_6: return numLock ? -1 : kKeyRight;
+    case SDL_SCANCODE_KP_PERIOD: return numLock ? -1 : kKeyDelete;
     default: break;
     }
+    // Letters and digits as the keyboard layout names them, so that Ctrl+F is F wherever F is.
+    const SDL_Keycode sym = key.keysym.sym;
+    if (sym >= SDLK_a && sym <= SDLK_z) return kKeyLetterA + (sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9) return kKeyDigit0 + (sym - SDLK_0);
     if (key.keysym.scancode >= SDL_SCANCODE_F1 && key.keysym.scancode <= SDL_SCANCODE_F12)
         return kKeyF1 + (key.keysym.scancode - SDL_SCANCODE_F1);
     return -1;
+}
+
+std::uint8_t ModifiersOf(const SDL_KeyboardEvent& key) {
+    const Uint16 m = key.keysym.mod;
+    return static_cast<std::uint8_t>(((m & KMOD_SHIFT) ? kModShift : 0) | ((m & KMOD_CTRL) ? kModCtrl : 0) |
+                                     ((m & KMOD_ALT) ? kModAlt : 0));
 }
 
 // F11 and Alt+Enter switch between window and full screen. F11 still reaches the program too,
@@ -311,12 +352,13 @@ void SdlPump() {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (e.key.repeat) break;
-            if (IsFullScreenKey(e.key) && e.type == SDL_KEYDOWN) ToggleFullScreen();
+            if (IsFullScreenKey(e.key) && e.type == SDL_KEYDOWN && !e.key.repeat) ToggleFullScreen();
             const int k = KeyFromEvent(e.key);
-            if (k >= 0) InputKey(k, e.type == SDL_KEYDOWN);
+            if (k >= 0) InputKeyEvent(k, e.type == SDL_KEYDOWN, e.key.repeat != 0, ModifiersOf(e.key));
             break;
         }
+        // SDL starts text input with the video subsystem on the desktop.
+        case SDL_TEXTINPUT: InputText(e.text.text); break;
         default: break;
         }
     }
@@ -363,3 +405,8 @@ const DisplayBackend kSdlBackend = {SdlOpen, SdlPump, SdlShown, SdlWait, SdlPres
 const DisplayBackend& SdlDisplayBackend() { return kSdlBackend; }
 
 void SetSdlStartInWindow(bool on) { startInWindow = on; }
+
+void SetSdlWindowIcon(const unsigned char* rgba, int size) {
+    windowIcon = rgba;
+    windowIconSize = size;
+}

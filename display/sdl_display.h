@@ -8,3 +8,7 @@ const DisplayBackend& SdlDisplayBackend();
 
 // Open in a window instead of full screen (the command line's --window); before DisplayOpen.
 void SetSdlStartInWindow(bool on);
+
+// The window's icon, square RGBA bytes row by row, `size` pixels a side; before DisplayOpen. The
+// bytes must outlive the window.
+void SetSdlWindowIcon(const unsigned char* rgba, int size);

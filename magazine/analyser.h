@@ -2,10 +2,12 @@
 // The row of 40 note-driven bars in the magazine screen's header, above the text page.
 #include <cstdint>
 
+#include "magazine/skin_table.h"
+
 inline constexpr int kSpectrumBarCount = 40;
 inline constexpr int kSpectrumBaseRow = 147;
-extern double spectrumBars[kSpectrumBarCount];                // screen row of each bar's top
-extern std::uint32_t spectrumRamps[2][kSpectrumBaseRow + 1];  // [SkinSlot(skin)][screen row]
+extern double spectrumBars[kSpectrumBarCount];                         // screen row of each bar's top
+extern std::uint32_t spectrumRamps[kSkinCount][kSpectrumBaseRow + 1];  // [SkinSlot(skin)][screen row]
 
 // Start-up.
 void FillSpectrumRamps();

@@ -27,13 +27,11 @@ int tickerIndex = 1;
 int tickerPosition = 1;
 double tickerShift = 0;
 PanelRequest panelRequest = {};
+int panelFocus = 0;
+int chapterOnScreen = 0;
 
 namespace {
 // The central panel: everything the menu and the ticker draw is clipped to it.
-constexpr int kPanelLeft = 146;
-constexpr int kPanelRight = 649;
-constexpr int kPanelTop = 40;
-constexpr int kPanelBottom = 145;
 constexpr int kTickerWidth = 58;  // characters drawn per frame
 
 constexpr int kMenuChapters[2][2][5] = {
@@ -67,6 +65,49 @@ constexpr const char* kMenuLabelTexts[kChapterCount + 1] = {
 
 constexpr int kColumnX[2] = {148, 402};
 
+// Strictly inside: x < px < x + w and y < py < y + h.
+bool InsideRect(const ButtonRect& r, int px, int py) {
+    return r.x < px && px < r.x + r.w && r.y < py && py < r.y + r.h;
+}
+
+// Rectangle of button k (1..10) on the active skin.
+const ButtonRect& ButtonRectangle(int k) { return buttonTable[k].rect[SkinSlot(activeSkin)]; }
+
+// A click: the left button is down in the snapshot and no handler has taken the press yet.
+bool ClickPending() { return mouseSnapshot.button == 1 && mouseSnapshot.clickConsumed == 0; }
+
+}  // namespace
+
+int MenuChapter(int page, int column, int row) {
+    if (page < 1 || page > 2 || column < 0 || column > 1 || row < 0 || row > 4) return 0;
+    return kMenuChapters[page - 1][column][row];
+}
+
+namespace {
+
+// The menu page with a row for `chapter`, 0 for none.
+int MenuPageOf(int chapter) {
+    if (chapter == 0) return 0;  // the page-switch rows
+    for (int page = 1; page <= 2; ++page)
+        for (int column = 0; column < 2; ++column)
+            for (int row = 0; row < 5; ++row)
+                if (MenuChapter(page, column, row) == chapter) return page;
+    return 0;
+}
+
+// Asks the loop to open `chapter` at its first line.
+void RequestChapter(int chapter) {
+    panelRequest.chapter = chapter;
+    panelRequest.line = 0;
+}
+
+// Rules or Help for their chapters, 0 for every other.
+int ButtonOfChapter(int chapter) {
+    if (chapter == kRulesChapter) return kButtonRules;
+    if (chapter == kHelpChapter) return kButtonHelp;
+    return 0;
+}
+
 bool InClickZone(int column, int row, int px, int py) {
     const bool inX = column == 0 ? (146 < px && px < 391) : (400 < px && px < 645);
     if (column == 1 && row == 4) return inX && 104 < py && py < 120;  // the page-switch row reaches up
@@ -80,6 +121,18 @@ bool InHoverZone(int column, int row, int px, int py) {
 
 bool Available(int chapter) { return chapter >= 1 && chapter <= kChapterCount && chapterAvailable[chapter] == 1; }
 
+// Focus numbers: menu rows 1..10 (the left column's five, the right column's four, the page-switch
+// row), then the buttons 11..20.
+constexpr int kFocusFirstButton = 11;
+constexpr int kFocusCount = 20;
+int FocusOfMenuRow(int column, int row) { return column == 0 ? 1 + row : 6 + row; }
+int FocusOfButton(int k) { return kFocusFirstButton - 1 + k; }
+
+bool MenuRowHovered(int column, int row) {
+    if (panelFocus != 0) return panelFocus == FocusOfMenuRow(column, row);
+    return mouseSnapshot.clickConsumed == 0 && InHoverZone(column, row, mouseSnapshot.x, mouseSnapshot.y);
+}
+
 void ActivateInGroup(int first, int last, int k) {
     for (int b = first; b <= last; ++b) buttonTable[b].active = 0;
     buttonTable[k].active = 1;
@@ -91,39 +144,39 @@ void DrawMenuColumn(int column) {
     for (int i = 0; i < rows; ++i) {
         const int c = MenuChapter(menuPage, column, i);
         if (Available(c))
-            DrawText(menuLabels[c], x, 60 + 12 * i, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 2);
+            DrawText(FrameCanvas(), menuLabels[c], x, 60 + 12 * i, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1,
+                     2);
     }
     if (column == 1) {
         const char* label = menuPage == 1 ? "> Articles Menu" : "> Charts Menu";
-        DrawText(label, x, 108, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 1);
+        DrawText(FrameCanvas(), label, x, 108, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 1);
     }
     for (int i = 0; i < 5; ++i) {
-        if (mouseSnapshot.clickConsumed == 0 && InHoverZone(column, i, mouseSnapshot.x, mouseSnapshot.y)) {
-            pointerHighlight = 2;
-            BlendBox(x, 61 + 12 * i, 245, 10, 125, 100, 100, 132);
+        if (MenuRowHovered(column, i)) {
+            if (panelFocus == 0) SetPointerHighlight(2);
+            BlendBox(FrameCanvas(), x, 61 + 12 * i, 245, 10, 125, 100, 100, 132);
         } else {
-            BlendBox(x, 61 + 12 * i, 245, 10, 60, 100, 100, 100);
+            BlendBox(FrameCanvas(), x, 61 + 12 * i, 245, 10, 60, 100, 100, 100);
         }
     }
     for (int i = 0; i < 5; ++i) {
         const int c = MenuChapter(menuPage, column, i);
         const int entry = c == 0 ? kPageSwitchEntry : c;
-        if (chapterSelected[entry] == 1) BlendBox(x, 60 + 12 * i, 245, 10, 90, 200, 100, 100);
+        if (chapterSelected[entry] == 1) BlendBox(FrameCanvas(), x, 60 + 12 * i, 245, 10, 90, 200, 100, 100);
     }
 }
 }  // namespace
 
-bool InsideRect(const ButtonRect& r, int px, int py) {
-    return r.x < px && px < r.x + r.w && r.y < py && py < r.y + r.h;
-}
-
-const ButtonRect& ButtonRectangle(int k) { return buttonTable[k].rect[SkinSlot(activeSkin)]; }
-
-bool ClickPending() { return mouseSnapshot.button == 1 && mouseSnapshot.clickConsumed == 0; }
-
-int MenuChapter(int page, int column, int row) {
-    if (page < 1 || page > 2 || column < 0 || column > 1 || row < 0 || row > 4) return 0;
-    return kMenuChapters[page - 1][column][row];
+const std::vector<int>& MenuOrderChapters() {
+    static const std::vector<int> order = [] {
+        std::vector<int> o;
+        for (const auto& page : kMenuChapters)
+            for (const auto& column : page)
+                for (int c : column)
+                    if (c != 0) o.push_back(c);
+        return o;
+    }();
+    return order;
 }
 
 void BuildStatusTexts() {
@@ -144,27 +197,22 @@ void SetUpMenu() {
         menuLabels[c] = kMenuLabelTexts[c];
         chapterAvailable[c] = (c >= 1 && c <= 16) ? 1 : 0;
     }
-    ClearChapterSelection();
-    chapterSelected[11] = 1;
+    ClearChapterSelection();  // the chapter opened at start-up selects its row
     menuPage = 2;
 }
 
 void ReadButtonTable() {
-    for (int k = 1; k <= kButtonCount; ++k) {
-        ButtonRect& r = buttonTable[k].rect[0];
-        r.x = ReadInteger();
-        r.y = ReadInteger();
-        r.w = ReadInteger();
-        r.h = ReadInteger();
-        buttonTable[k].active = ReadInteger();
-        buttonTable[k].glow = ReadInteger();
-    }
-    for (int k = 1; k <= kButtonCount; ++k) {
-        ButtonRect& r = buttonTable[k].rect[1];
-        r.x = ReadInteger();
-        r.y = ReadInteger();
-        r.w = ReadInteger();
-        r.h = ReadInteger();
+    for (int s = 0; s < kSkinCount; ++s) {
+        for (int k = 1; k <= kButtonCount; ++k) {
+            ButtonRect& r = buttonTable[k].rect[s];
+            r.x = ReadInteger();
+            r.y = ReadInteger();
+            r.w = ReadInteger();
+            r.h = ReadInteger();
+            if (kSkins[s].blockValuesPerButton < 6) continue;
+            buttonTable[k].active = ReadInteger();
+            buttonTable[k].glow = ReadInteger();
+        }
     }
     buttonTable[0] = {};
     // The rest of the control panel's state starts afresh with the table.
@@ -177,35 +225,29 @@ bool MuteButtonActive() { return buttonTable[kButtonMute].active != 0; }
 
 void TakeMouseSnapshot() {
     if (MouseLeft() == 0 && mouseSnapshot.clickConsumed == 1) mouseSnapshot.clickConsumed = 0;
-    mouseSnapshot.x = std::clamp(MouseX(), 1, 789);
-    mouseSnapshot.y = std::clamp(MouseY(), 1, 589);
+    const int x = std::clamp(MouseX(), 1, 789);
+    const int y = std::clamp(MouseY(), 1, 589);
+    // Moving the mouse hands the highlight back to the pointer.
+    if (x != mouseSnapshot.x || y != mouseSnapshot.y || MouseLeft() != 0) panelFocus = 0;
+    mouseSnapshot.x = x;
+    mouseSnapshot.y = y;
     mouseSnapshot.button = MouseLeft();
 }
 
-void HandleButtons() {
-    HandleSkinKeys();
-    const int px = mouseSnapshot.x;
-    const int py = mouseSnapshot.y;
-    auto clicked = [&](int k) {
-        return ClickPending() && buttonTable[k].active == 0 && InsideRect(ButtonRectangle(k), px, py);
-    };
-    for (int k = kButtonQuit; k <= kButtonHelp; ++k) {
-        if (!clicked(k)) continue;
-        mouseSnapshot.clickConsumed = 1;
+void PressButton(int k) {
+    if (k < 1 || k > kButtonCount) return;
+    // A lit button other than Mute does nothing, as with a click.
+    if (k != kButtonMute && buttonTable[k].active != 0) return;
+    if (k <= kButtonHelp) {
         ActivateInGroup(kButtonQuit, kButtonHelp, k);
         switch (k) {
         case kButtonQuit: quitRequested = 1; break;
         case kButtonCharts: menuPage = 1; break;
         case kButtonArticles: menuPage = 2; break;
-        case kButtonRules:
-        case kButtonHelp:
-            panelRequest.chapter = k == kButtonRules ? 12 : 10;
-            panelRequest.fromButton = true;
-            break;
+        case kButtonRules: RequestChapter(kRulesChapter); break;
+        case kButtonHelp: RequestChapter(kHelpChapter); break;
         }
-    }
-    if (ClickPending() && InsideRect(ButtonRectangle(kButtonMute), px, py)) {
-        mouseSnapshot.clickConsumed = 1;
+    } else if (k == kButtonMute) {
         if (buttonTable[kButtonMute].active == 0) {
             ModuleStop();
             buttonTable[kButtonMute].active = 1;
@@ -213,18 +255,39 @@ void HandleButtons() {
             ModulePlay();  // from the beginning of the module
             buttonTable[kButtonMute].active = 0;
         }
-    }
-    for (int k = kButtonMusic1; k <= kButtonMusic4; ++k) {
-        if (!clicked(k)) continue;
-        mouseSnapshot.clickConsumed = 1;
+    } else {
         ActivateInGroup(kButtonMusic1, kButtonMusic4, k);
         buttonTable[kButtonMute].active = 0;
         tickerPosition = 1;
         tickerIndex = k - kButtonMusic1 + 1;
         PlayModule(tickerIndex);
     }
+}
+
+void HandleButtons() {
+    HandleSkinKeys();
+    const int px = mouseSnapshot.x;
+    const int py = mouseSnapshot.y;
+    for (int k = 1; k <= kButtonCount; ++k) {
+        if (!ClickPending() || !InsideRect(ButtonRectangle(k), px, py)) continue;
+        if (k != kButtonMute && buttonTable[k].active != 0) continue;
+        mouseSnapshot.clickConsumed = 1;
+        PressButton(k);
+    }
     // Rules and Help keep the page buttons dark through their wipes.
-    if (!panelRequest.fromButton) FollowMenuPage();
+    if (ButtonOfChapter(panelRequest.chapter) == 0) FollowMenuPage();
+}
+
+void PressMenuRow(int column, int row) {
+    if (column == 1 && row == 4) {
+        panelRequest.menuPage = menuPage % 2 + 1;
+        return;
+    }
+    const int c = MenuChapter(menuPage, column, row);
+    if (!Available(c) || chapterSelected[c] != 0) return;
+    // The selection shows at once, through the wipes.
+    MarkChapterOpening(c);
+    RequestChapter(c);
 }
 
 void HandleMenuClicks() {
@@ -235,19 +298,95 @@ void HandleMenuClicks() {
     const int py = mouseSnapshot.y;
     for (int column = 0; column < 2; ++column) {
         const int rows = column == 0 ? 5 : 4;
-        for (int i = 0; i < rows; ++i) {
-            const int c = MenuChapter(menuPage, column, i);
-            if (!InClickZone(column, i, px, py) || !Available(c) || chapterSelected[c] != 0) continue;
-            ClearChapterSelection();
-            chapterSelected[c] = 1;
-            buttonTable[kButtonRules].active = 0;
-            buttonTable[kButtonHelp].active = 0;
-            panelRequest.chapter = c;
-        }
+        for (int i = 0; i < rows; ++i)
+            if (InClickZone(column, i, px, py)) PressMenuRow(column, i);
     }
     // y 105..107 in the right column both opens its row and switches; the old page shows
     // through the wipes.
-    if (InClickZone(1, 4, px, py)) panelRequest.menuPage = menuPage % 2 + 1;
+    if (InClickZone(1, 4, px, py)) PressMenuRow(1, 4);
+}
+
+bool FocusReachable(int focus) {
+    if (focus >= kFocusFirstButton) {
+        const int k = focus - kFocusFirstButton + 1;
+        return k == kButtonMute || buttonTable[k].active == 0;  // a lit button would do nothing
+    }
+    if (focus == 10) return true;  // the page-switch row
+    const int column = focus <= 5 ? 0 : 1;
+    const int row = focus <= 5 ? focus - 1 : focus - 6;
+    return Available(MenuChapter(menuPage, column, row));
+}
+
+void MoveFocus(int step) {
+    int f = panelFocus;
+    for (int tries = 0; tries < kFocusCount; ++tries) {
+        f = f + step;
+        if (f > kFocusCount) f = 1;
+        if (f < 1) f = kFocusCount;
+        if (FocusReachable(f)) {
+            panelFocus = f;
+            return;
+        }
+    }
+}
+
+void PressFocused() {
+    if (panelFocus >= kFocusFirstButton) {
+        PressButton(panelFocus - kFocusFirstButton + 1);
+    } else if (panelFocus >= 1) {
+        PressMenuRow(panelFocus <= 5 ? 0 : 1, panelFocus <= 5 ? panelFocus - 1 : panelFocus - 6);
+    }
+    // The menu page or the lit buttons may have changed under the focus.
+    if (panelFocus != 0 && !FocusReachable(panelFocus)) MoveFocus(1);
+}
+
+void HandlePanelKeys() {
+    for (const InputEvent& e : InputEvents()) {
+        if (e.type != InputEvent::Type::KeyDown) continue;
+        const bool plain = (e.modifiers & (kModCtrl | kModAlt)) == 0;
+        if (e.key == kKeyTab && plain) {
+            MoveFocus((e.modifiers & kModShift) ? -1 : 1);
+            continue;
+        }
+        if (e.repeat || !plain) continue;  // Alt+Enter belongs to the window
+        if (e.key == kKeyReturn || e.key == kKeySpace) PressFocused();
+        if (e.key == kKeyLetterA + ('M' - 'A')) PressButton(kButtonMute);
+        if (e.key == kKeyLetterA + ('R' - 'A')) PressButton(kButtonRules);
+        if (e.key == kKeyLetterA + ('H' - 'A')) PressButton(kButtonHelp);
+        if (e.key >= kKeyDigit0 + 1 && e.key <= kKeyDigit0 + 4) PressButton(kButtonMusic1 + e.key - kKeyDigit0 - 1);
+    }
+    if (ButtonOfChapter(panelRequest.chapter) == 0) FollowMenuPage();
+}
+
+void SetPanelMusic(int module, bool muted) {
+    if (module < 1 || module > 4) return;
+    ActivateInGroup(kButtonMusic1, kButtonMusic4, kButtonMusic1 + module - 1);
+    buttonTable[kButtonMute].active = muted ? 1 : 0;
+    tickerIndex = module;
+    tickerPosition = 1;
+}
+
+void MarkChapterOpening(int chapter) {
+    const int button = ButtonOfChapter(chapter);
+    if (button != 0) {
+        ActivateInGroup(kButtonQuit, kButtonHelp, button);
+        return;
+    }
+    ClearChapterSelection();
+    buttonTable[kButtonRules].active = 0;
+    buttonTable[kButtonHelp].active = 0;
+    if (!Available(chapter)) return;
+    chapterSelected[chapter] = 1;
+    const int page = MenuPageOf(chapter);
+    if (page != 0 && page != menuPage) ShowMenuPage(page);
+}
+
+void MarkChapterOpened(int chapter) {
+    chapterOnScreen = chapter;
+    if (ButtonOfChapter(chapter) == 0) return;
+    // Rules and Help have no menu entry: the old selection showed until the new page did.
+    ClearChapterSelection();
+    FollowMenuPage();
 }
 
 void ClearChapterSelection() { std::fill(std::begin(chapterSelected), std::end(chapterSelected), 0); }
@@ -266,35 +405,40 @@ void ShowMenuPage(int page) {
 }
 
 void DrawButtons() {
-    pointerHighlight = 1;
-    const bool carbon = activeSkin == 2;
+    SetPointerHighlight(1);
+    const Skin& skin = SkinOf(activeSkin);
     for (int k = 1; k <= kButtonCount; ++k) {
         Button& b = buttonTable[k];
         const ButtonRect& r = ButtonRectangle(k);
         if (b.glow > 0) b.glow = std::max(b.glow - 3, 0);
         if (b.active == 0) {
-            if (carbon) BlendBox(r.x, r.y, r.w, r.h, b.glow, 50, 100, 250);
-            else BlendBox(r.x, r.y, r.w, r.h, b.glow, 30, 50, 125);
-            if (InsideRect(r, mouseSnapshot.x, mouseSnapshot.y)) {
-                pointerHighlight = 2;
-                if (mouseSnapshot.clickConsumed == 0) b.glow += 10;
+            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, b.glow, skin.buttonGlow.red, skin.buttonGlow.green,
+                     skin.buttonGlow.blue);
+            const bool hovered =
+                panelFocus != 0 ? panelFocus == FocusOfButton(k) : InsideRect(r, mouseSnapshot.x, mouseSnapshot.y);
+            if (hovered) {
+                if (panelFocus == 0) SetPointerHighlight(2);
+                if (mouseSnapshot.clickConsumed == 0 || panelFocus != 0) b.glow += 10;
                 if (b.glow > 125) b.glow = 125;
             }
-        } else if (carbon) {
-            BlendBox(r.x, r.y, r.w, r.h, 95, 100, 150, 250);
         } else {
-            BlendBox(r.x, r.y, r.w, r.h, 125, 125, 70, 20);
+            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, skin.activeAlpha, skin.activeButton.red,
+                     skin.activeButton.green, skin.activeButton.blue);
         }
+        // A lit Mute can be pressed again, so the keyboard's highlight shows on it too.
+        if (b.active != 0 && panelFocus == FocusOfButton(k))
+            BlendBox(FrameCanvas(), r.x, r.y, r.w, r.h, 60, skin.buttonGlow.red, skin.buttonGlow.green,
+                     skin.buttonGlow.blue);
     }
 }
 
 void DrawMenu() {
     const int titleX = Nearest(404 - 9.0 * static_cast<double>(menuTitle.size()) / 2);
-    DrawText(menuTitle, titleX, 42, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 25);
+    DrawText(FrameCanvas(), menuTitle, titleX, 42, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, 25);
     DrawMenuColumn(0);
     DrawMenuColumn(1);
-    DrawRule(57, 144, 507, 8);
-    DrawRule(122, 144, 507, 8);
+    DrawRule(FrameCanvas(), 57, 144, 507, 8);
+    DrawRule(FrameCanvas(), 122, 144, 507, 8);
 }
 
 void DrawStatusTicker() {
@@ -302,9 +446,9 @@ void DrawStatusTicker() {
     const std::string_view text = statusTexts[index];
     if (tickerPosition < 1 || tickerPosition > static_cast<int>(text.size())) tickerPosition = 1;
     const std::string_view s = text.substr(static_cast<std::size_t>(tickerPosition - 1), kTickerWidth);
-    const int y = activeSkin == 2 ? 124 : 123;
-    DrawText(s, kPanelLeft - static_cast<int>(std::floor(tickerShift)), y, kPanelLeft, kPanelRight, kPanelTop,
-             kPanelBottom, 2, 2);
+    const int y = SkinOf(activeSkin).tickerY;
+    DrawText(FrameCanvas(), s, kPanelLeft - static_cast<int>(std::floor(tickerShift)), y, kPanelLeft, kPanelRight,
+             kPanelTop, kPanelBottom, 2, 2);
     tickerShift += 1;
     if (tickerShift > 9) {
         tickerPosition += 1;

@@ -9,8 +9,8 @@
 
 std::int32_t glyphSourceImage[kGlyphStripWidth * kGlyphStripHeight];
 std::uint32_t colourVariantTable[256 * kColourVariants];
-std::uint32_t skinPalette[2][256];
-std::int32_t skinIndexImage[2][kFramePixels];
+std::uint32_t skinPalette[kSkinCount][256];
+std::int32_t skinIndexImage[kSkinCount][kFramePixels];
 
 namespace {
 constexpr std::size_t kStripPixels = static_cast<std::size_t>(kGlyphStripWidth) * kGlyphStripHeight;
@@ -65,20 +65,21 @@ std::uint32_t VariantColour(std::uint32_t entry, int variant) {
 }
 
 void BuildSkinTables() {
-    const AssetId palettes[2] = {AssetId::GrungeSkinPalette, AssetId::CarbonSkinPalette};
-    const AssetId images[2] = {AssetId::GrungeSkinImage, AssetId::CarbonSkinImage};
-    for (int s = 0; s < 2; ++s) {
-        const Blob pal = EmbeddedAsset(palettes[s]);
+    for (int s = 0; s < kSkinCount; ++s) {
+        const Blob pal = EmbeddedAsset(kSkins[s].palette);
         for (int i = 0; i < 256; ++i) skinPalette[s][i] = PaletteWord(pal, i);
-        WidenImage(EmbeddedAsset(images[s]), skinIndexImage[s], kFramePixels);
+        WidenImage(EmbeddedAsset(kSkins[s].image), skinIndexImage[s], kFramePixels);
     }
 }
 
 void BuildTextColours() {
-    WidenImage(EmbeddedAsset(AssetId::TextFontStrip), glyphSourceImage, kStripPixels);
+    BuildTextColoursFrom(EmbeddedAsset(AssetId::TextFontStrip), EmbeddedAsset(AssetId::TextFontPalette));
+}
+
+void BuildTextColoursFrom(const Blob& strip, const Blob& pal) {
+    WidenImage(strip, glyphSourceImage, kStripPixels);
     // Variant 31 (black) is never written and keeps the zero of this fill.
     std::memset(colourVariantTable, 0, sizeof colourVariantTable);
-    const Blob pal = EmbeddedAsset(AssetId::TextFontPalette);
     for (int p = 0; p < 256; ++p) {
         const std::uint32_t entry = PaletteWord(pal, p);
         for (int v = 1; v <= 30; ++v) colourVariantTable[p * kColourVariants + (v - 1)] = VariantColour(entry, v);

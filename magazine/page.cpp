@@ -10,11 +10,10 @@
 #endif
 
 #include "content/chapter_view.h"
-#include "content/program_state.h"
 #include "display/frame.h"
 #include "display/runtime.h"
+#include "magazine/clock.h"
 #include "magazine/colour_tables.h"
-#include "magazine/skins.h"
 
 namespace {
 struct RuleColours {
@@ -32,9 +31,6 @@ constexpr RuleColours kRuleColours[8] = {
     {0x00FFFF, 0x008888},
     {0xFF00FF, 0x880088},
 };
-
-constexpr int kGlyphWidth = 9;
-constexpr int kGlyphHeight = 12;
 
 int FaceBaseRow(int face) { return face == 1 ? 0 : 14; }
 
@@ -204,11 +200,13 @@ bool DrawableCell(int code, int face, int variant) {
 }
 }  // namespace
 
-void BlendBox(int x, int y, int w, int h, int alpha, int red, int green, int blue) {
+Canvas FrameCanvas() { return {frameBuffer, kFrameWidth, kFrameHeight}; }
+
+void BlendBox(const Canvas& target, int x, int y, int w, int h, int alpha, int red, int green, int blue) {
     int x0 = std::max(x, 0);
-    int x1 = std::min(x + w, kFrameWidth - 1);
+    int x1 = std::min(x + w, target.width - 1);
     int y0 = std::max(y, 0);
-    int y1 = std::min(y + h, kFrameHeight - 1);
+    int y1 = std::min(y + h, target.height - 1);
     if (x0 > x1 || y0 > y1) return;
     // Callers pass at most 125; the packed arithmetic below is only exact for 0..127.
     const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(alpha, 0, 127));
@@ -229,7 +227,7 @@ void BlendBox(int x, int y, int w, int h, int alpha, int red, int green, int blu
     const __m128i greenMask = _mm_set1_epi32(0xFF00);
 #endif
     for (int row = y0; row <= y1; ++row) {
-        std::uint32_t* __restrict dst = frameBuffer + row * kFrameWidth;
+        std::uint32_t* __restrict dst = target.pixels + row * target.width;
         int col = x0;
 #if defined(__SSE2__)
         for (; col + 3 <= x1; col += 4) {
@@ -250,24 +248,26 @@ void BlendBox(int x, int y, int w, int h, int alpha, int red, int green, int blu
     }
 }
 
-void DrawRule(int y, int x, int width, int kind) {
+void DrawRule(const Canvas& target, int y, int x, int width, int kind) {
+    const int w = target.width;
+    const int h = target.height;
     if (kind >= 1 && kind <= 7) {
         const int x0 = std::max(x, 0);
-        const int x1 = std::min(x + width - 1, kFrameWidth - 1);
+        const int x1 = std::min(x + width - 1, w - 1);
         for (int row = y - 1; row <= y + 1; ++row) {
-            if (row < 0 || row >= kFrameHeight) continue;
+            if (row < 0 || row >= h) continue;
             const std::uint32_t colour = row == y ? kRuleColours[kind].middle : kRuleColours[kind].edge;
-            std::uint32_t* dst = frameBuffer + row * kFrameWidth;
+            std::uint32_t* dst = target.pixels + row * w;
             for (int col = x0; col <= x1; ++col) dst[col] = colour;
         }
         return;
     }
     if (kind != 8) return;
-    const bool above = y - 1 >= 0 && y - 1 < kFrameHeight;
-    const bool middle = y >= 0 && y < kFrameHeight;
-    const bool below = y + 1 >= 0 && y + 1 < kFrameHeight;
+    const bool above = y - 1 >= 0 && y - 1 < h;
+    const bool middle = y >= 0 && y < h;
+    const bool below = y + 1 >= 0 && y + 1 < h;
     const int i0 = std::max(0, -x);
-    const int i1 = std::min(width, kFrameWidth - 1 - x);
+    const int i1 = std::min(width, w - 1 - x);
     if (i0 > i1) return;
     const int cached = std::min(i1, 1023);
     const RainbowColours& colours = RainbowUpTo(cached);
@@ -280,68 +280,71 @@ void DrawRule(int y, int x, int width, int kind) {
             RainbowAt(animationClock + i, &mid, &edge);
         }
         const int px = x + i;
-        if (above) frameBuffer[(y - 1) * kFrameWidth + px] = edge;
-        if (middle) frameBuffer[y * kFrameWidth + px] = mid;
-        if (below) frameBuffer[(y + 1) * kFrameWidth + px] = edge;
+        if (above) target.pixels[(y - 1) * w + px] = edge;
+        if (middle) target.pixels[y * w + px] = mid;
+        if (below) target.pixels[(y + 1) * w + px] = edge;
     }
 }
 
-void DrawGlyph(std::uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom, int face,
-               int variant) {
+void DrawGlyph(const Canvas& target, std::uint8_t code, int x, int y, int clipLeft, int clipRight, int clipTop,
+               int clipBottom, int face, int variant) {
     if (face != 1 && face != 2) return;
     if (variant < 1 || variant > kColourVariants) return;
     const int col = kGlyphWidth * (code - 32) + 1;
     if (!(col > 0 && col < kGlyphStripWidth)) return;  // no glyph below 32
-    // The clip rectangle never reaches outside the frame.
+    // The clip rectangle never reaches outside the canvas.
     const int gx0 = std::max({0, clipLeft - x, -x});
-    const int gx1 = std::min({kGlyphWidth - 1, clipRight - x, kFrameWidth - 1 - x});
+    const int gx1 = std::min({kGlyphWidth - 1, clipRight - x, target.width - 1 - x});
     const int gy0 = std::max({0, clipTop - y, -y});
-    const int gy1 = std::min({kGlyphHeight - 1, clipBottom - y, kFrameHeight - 1 - y});
+    const int gy1 = std::min({kGlyphHeight - 1, clipBottom - y, target.height - 1 - y});
     if (gx0 > gx1 || gy0 > gy1) return;
     const std::uint32_t* __restrict colours = colourVariantTable + (variant - 1);
     const int base = FaceBaseRow(face);
     for (int gy = gy0; gy <= gy1; ++gy) {
         const std::int32_t* __restrict src = glyphSourceImage + (base + gy) * kGlyphStripWidth + col;
-        std::uint32_t* __restrict dst = frameBuffer + (y + gy) * kFrameWidth + x;
+        std::uint32_t* __restrict dst = target.pixels + (y + gy) * target.width + x;
         GlyphRow(src, dst, colours, gx0, gx1);
     }
 }
 
-void DrawText(std::string_view text, int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom, int face,
-              int variant) {
+void DrawText(const Canvas& target, std::string_view text, int x, int y, int clipLeft, int clipRight, int clipTop,
+              int clipBottom, int face, int variant) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const int gx = x + kGlyphWidth * static_cast<int>(i);
         if (gx > clipRight) break;  // nothing further right can show
-        DrawGlyph(static_cast<std::uint8_t>(text[i]), gx, y, clipLeft, clipRight, clipTop, clipBottom, face, variant);
+        DrawGlyph(target, static_cast<std::uint8_t>(text[i]), gx, y, clipLeft, clipRight, clipTop, clipBottom, face,
+                  variant);
     }
 }
 
-void DrawPageDecorations(int top) {
+void DrawPageDecorations(const Canvas& target, const ChapterView& view, int top) {
     for (int r = 0; r < kPageRows; ++r) {
-        const int ym = chapterView.scrollOffset + 181 + 12 * r;
+        const int ym = view.scrollOffset + 181 + 12 * r;
         if (!(192 < ym && ym < 569)) continue;
         const int line = top + r;
         if (line < 0 || line >= kViewLines) continue;
-        DrawRule(ym, 20, 750, LineKindValue(chapterView.kind[line]));
+        DrawRule(target, ym, 20, 750, LineKindValue(view.kind[line]));
     }
 }
 
-void DrawPageText(int top) {
-    const int clipBottom = TextAreaBottom();
-    const int lastLine = std::min(chapterView.lineCount, kViewLines);
+void DrawPageText(const Canvas& target, const ChapterView& view, int top, int textBottom) {
+    // The rows below are written unclipped across the text area's columns.
+    if (target.width < kFrameWidth || target.height < kFrameHeight) return;
+    const int clipBottom = std::min(textBottom, kFrameHeight - 1);
+    const int lastLine = std::min(view.lineCount, kViewLines);
     BeginPageCells();
     for (int r = 0; r < kPageRows; ++r) {
         const int line = top + r;
         if (line < 0 || line >= lastLine) continue;
-        const int y = chapterView.scrollOffset + 175 + 12 * r;
+        const int y = view.scrollOffset + 175 + 12 * r;
         if (y + kGlyphHeight - 1 < kOpaqueClipTop || y > clipBottom) continue;  // wholly clipped
-        const std::uint8_t* chars = chapterView.chars[line];
-        const std::uint8_t* faces = chapterView.font[line];
-        const std::uint8_t* variants = chapterView.colour[line];
+        const std::uint8_t* chars = view.chars[line];
+        const std::uint8_t* faces = view.font[line];
+        const std::uint8_t* variants = view.colour[line];
         // Cells are looked up once per row, then drawn pixel row by pixel row, left to right,
         // so that the frame is written in long runs.
         const CellImage* cells[kPageColumns];
-        const bool opaque = r > 0 && r < 31 && chapterView.kind[line] == "0";
+        const bool opaque = r > 0 && r < 31 && view.kind[line] == "0";
         int used = 0;
         for (int c = 0; c < kPageColumns; ++c) {
             cells[c] = nullptr;
@@ -357,7 +360,7 @@ void DrawPageText(int top) {
         const int gy0 = std::max(0, kOpaqueClipTop - y);
         const int gy1 = std::min(kGlyphHeight - 1, (opaque ? kOpaqueClipBottom : clipBottom) - y);
         for (int gy = gy0; gy <= gy1; ++gy) {
-            std::uint32_t* rowStart = frameBuffer + (y + gy) * kFrameWidth + 23;
+            std::uint32_t* rowStart = target.pixels + (y + gy) * target.width + 23;
             for (int c = 0; c < kPageColumns; ++c) {
                 const CellImage* cell = cells[c];
                 if (!cell) continue;
@@ -374,4 +377,9 @@ void DrawPageText(int top) {
             }
         }
     }
+}
+
+void DrawPage(const Canvas& target, const ChapterView& view, int top, int textBottom) {
+    DrawPageDecorations(target, view, top);
+    DrawPageText(target, view, top, textBottom);
 }

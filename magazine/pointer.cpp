@@ -4,14 +4,18 @@
 #include "content/integer_block.h"
 #include "display/frame.h"
 
-std::uint8_t pointerHighlight = 1;
 std::uint32_t pointerImages[2][kPointerSize * kPointerSize];
 
 namespace {
+std::uint8_t pointerHighlight = 1;
+
 // Codes 1..4: outline, body, light edge, shadow edge.
 constexpr std::uint32_t kNormalColours[5] = {0, 0x111133, 0x8888AA, 0xCCCCEE, 0x555577};
 constexpr std::uint32_t kHighlightColours[5] = {0, 0x221100, 0xDDBB77, 0xFFEEAA, 0x995522};
 }  // namespace
+
+std::uint8_t PointerHighlight() { return pointerHighlight; }
+void SetPointerHighlight(std::uint8_t highlight) { pointerHighlight = highlight; }
 
 void BuildPointer() {
     for (int i = 0; i < kPointerSize * kPointerSize; ++i) {

@@ -17,18 +17,7 @@ int scrollbarGlow = 0;
 int scrollbarDragging = 0;
 
 namespace {
-struct ThumbStyle {
-    int x;
-    int widthArgument;
-    int baseRed, baseGreen, baseBlue;
-    int glowRed, glowGreen, glowBlue;
-    int zoneShift;  // of the bar's mouse zone
-};
-constexpr ThumbStyle kThumbStyles[2] = {
-    {779, 8, 100, 150, 250, 100, 125, 200, 0},
-    {783, 9, 50, 150, 250, 100, 150, 250, 5},
-};
-const ThumbStyle& ActiveThumb() { return kThumbStyles[SkinSlot(activeSkin)]; }
+const ScrollbarThumb& ActiveThumb() { return SkinOf(activeSkin).thumb; }
 }  // namespace
 
 int MaxTopLine() { return chapterView.lineCount - kPageRows; }
@@ -91,13 +80,13 @@ void DrawScrollbarThumb() {
     const int m = MaxTopLine();
     if (m <= 0) return;
     const int pos = Nearest(361.0 / m * chapterView.topLine);
-    const ThumbStyle& s = ActiveThumb();
-    BlendBox(s.x, 195 + pos, s.widthArgument, 19, 80, s.baseRed, s.baseGreen, s.baseBlue);
-    BlendBox(s.x, 195 + pos, s.widthArgument, 19, scrollbarGlow, s.glowRed, s.glowGreen, s.glowBlue);
+    const ScrollbarThumb& s = ActiveThumb();
+    BlendBox(FrameCanvas(), s.x, 195 + pos, s.widthArgument, 19, 80, s.base.red, s.base.green, s.base.blue);
+    BlendBox(FrameCanvas(), s.x, 195 + pos, s.widthArgument, 19, scrollbarGlow, s.glow.red, s.glow.green, s.glow.blue);
 }
 
 void HandleScrollbarDrag() {
-    const ThumbStyle& s = ActiveThumb();
+    const ScrollbarThumb& s = ActiveThumb();
     const int x = mouseSnapshot.x;
     const int y = mouseSnapshot.y;
     const int button = mouseSnapshot.button;
@@ -105,9 +94,9 @@ void HandleScrollbarDrag() {
     if (button == 0) scrollbarDragging = 0;
     const bool overBar = s.zoneShift + 775 < x && x < s.zoneShift + 791 && 200 < y && y < 561;
     if (overBar || scrollbarDragging == 1) {
-        if (chapterView.lineCount > 32) pointerHighlight = 2;
+        if (chapterView.lineCount > 32) SetPointerHighlight(2);
         // While the bar is held the pointer goes back to its normal colours.
-        if (button == 1 || scrollbarDragging == 1) pointerHighlight = 1;
+        if (button == 1 || scrollbarDragging == 1) SetPointerHighlight(1);
         if (button == 1) {
             scrollbarDragging = 1;
             const int t = Nearest((y - 200) * ratio);

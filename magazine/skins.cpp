@@ -6,30 +6,16 @@
 #include <emmintrin.h>
 #endif
 
-#include "content/chapter_view.h"
-#include "content/program_state.h"
-#include "display/display.h"
 #include "display/input.h"
-#include "display/runtime.h"
-#include "magazine/analyser.h"
-#include "magazine/buttons.h"
 #include "magazine/colour_tables.h"
-#include "magazine/page.h"
 
-std::uint32_t skinBackground[2][kFramePixels];
+std::uint32_t skinBackground[kSkinCount][kFramePixels];
 int activeSkin = 1;
 
-namespace {
-// The text area's columns; the wipes blank all of them, in interleaved columns from both edges.
-constexpr int kTextAreaLeft = 20;
-constexpr int kTextAreaRight = 769;
-constexpr int kWipeWidth = kTextAreaRight - kTextAreaLeft;  // the step that covers every column
-}  // namespace
-
-int TextAreaBottom() { return activeSkin == 2 ? 570 : 569; }
+int TextAreaBottom() { return SkinOf(activeSkin).textAreaBottom; }
 
 void BuildBackgrounds(int sx, int sy, int w, int h, int dx, int dy) {
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s < kSkinCount; ++s) {
         for (int r = sy; r <= sy + h; ++r) {
             const int ty = dy + r - sy;
             if (r < 0 || r >= kFrameHeight || ty < 0 || ty >= kFrameHeight) continue;
@@ -64,42 +50,6 @@ void CopyBackground() {
 }
 
 void HandleSkinKeys() {
-    if (KeyFreshlyPressed(kKeyF1)) activeSkin = 1;
-    if (KeyFreshlyPressed(kKeyF1 + 1)) activeSkin = 2;
-}
-
-void RedrawPage() {
-    CopyBackground();
-    DrawButtons();
-    DrawMenu();
-    DrawPageDecorations(chapterView.topLine);
-    DrawPageText(chapterView.topLine);
-    if (!MuteButtonActive()) UpdateAndDrawSpectrum(activeSkin);
-    DrawStatusTicker();
-}
-
-void WipeStep(int i) {
-    frameStartTime = CurrentTime();
-    RedrawPage();
-    const int bottom = TextAreaBottom();
-    const int last = i < kWipeWidth ? i : kWipeWidth;  // the columns stay inside the text area
-    for (int y = 192; y <= bottom; ++y) {
-        std::uint32_t* row = frameBuffer + y * kFrameWidth;
-        for (int k = 0; k <= last; k += 2) {
-            row[kTextAreaLeft + k] = 0;
-            row[kTextAreaRight - k] = 0;
-        }
-    }
-    DisplayUpdate(frameBuffer);
-    SleepMs(1);
-    animationClock += (CurrentTime() - frameStartTime) * 250;
-}
-
-// A close request ends a wipe at the next step: the program is on its way out.
-void WipeOut() {
-    for (int i = 0; i < kWipeWidth && !DisplayCloseRequested(); i += 10) WipeStep(i);
-}
-
-void WipeIn() {
-    for (int i = kWipeWidth; i > 0 && !DisplayCloseRequested(); i -= 10) WipeStep(i);
+    for (const Skin& skin : kSkins)
+        if (KeyFreshlyPressed(skin.key)) activeSkin = skin.number;
 }

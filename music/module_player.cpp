@@ -89,6 +89,49 @@ int CloseCallback(void* file) {
     MemoryFileClose(static_cast<MemoryFile*>(file));
     return 0;
 }
+
+// libxmp's pattern entry in the table's terms: it keeps notes an octave up in a byte (1..96 as
+// 13..108), and a key-off as XMP_KEY_OFF, or XMP_KEY_FADE when the entry names an instrument.
+std::uint16_t PlayedCell(const xmp_event& e) {
+    const bool off = e.note == XMP_KEY_OFF || e.note == XMP_KEY_FADE;
+    const unsigned note = off ? kNoteKeyOff : (e.note >= 13 && e.note <= 108 ? e.note - 12u : 0u);
+    const unsigned instrument = e.ins >= 1 && e.ins <= 128 ? e.ins : 0u;
+    return static_cast<std::uint16_t>(instrument << 8 | note);
+}
+
+// Whether the analyser's table holds what libxmp plays: in every pattern the song names, the
+// same rows with the same entries. Damaged pattern data (cut off, or with odd header lengths) is
+// read one way by libxmp and another by the table; such a module is refused, not shown wrongly.
+bool TableMatchesPlayer(const xmp_module& mod, const NoteTable& table) {
+    bool checked[256] = {};
+    for (int i = 0; i < mod.len; ++i) {
+        const int p = mod.xxo[i];
+        if (i >= static_cast<int>(table.orders.size()) || table.orders[static_cast<std::size_t>(i)] != p) return false;
+        if (p >= mod.pat || checked[p]) continue;  // libxmp skips an order naming no pattern
+        checked[p] = true;
+        const xmp_pattern* pattern = mod.xxp[p];
+        const bool inTable = p < static_cast<int>(table.patterns.size());
+        if (inTable && pattern->rows != table.patterns[static_cast<std::size_t>(p)].rows) return false;
+        for (int ch = 0; ch < mod.chn; ++ch) {
+            const xmp_track* track = mod.xxt[pattern->index[ch]];
+            for (int row = 0; row < pattern->rows; ++row) {
+                const std::uint16_t played = row < track->rows ? PlayedCell(track->event[row]) : 0;
+                if (played != NoteTableEntry(table, i, row, ch)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the song plays anything at all: a song of no orders, or of orders that name only
+// patterns the file does not hold (libxmp skips those), ends at once, and every device block
+// would then be an underrun. libxmp's own scan of the song is the last word.
+bool Playable(const xmp_module_info& info, const NoteTable& table) {
+    if (info.mod->len <= 0 || info.num_sequences < 1 || info.seq_data[0].duration <= 0) return false;
+    for (const std::uint8_t pattern : table.orders)
+        if (pattern < table.patterns.size()) return true;
+    return false;
+}
 }  // namespace
 
 void SelectModuleOutput(const ModuleOutput* o) {
@@ -140,8 +183,9 @@ bool ModuleLoad(const unsigned char* data, std::int32_t length) {
 
     xmp_module_info info;
     xmp_get_module_info(context, &info);
-    if (!info.mod || !ReadNoteTable(data, length, &notes) || notes.channels != info.mod->chn) {
-        // What libxmp plays and what the analyser reads must be the same channels.
+    if (!info.mod || !ReadNoteTable(data, length, &notes) || notes.channels != info.mod->chn ||
+        !Playable(info, notes) || !TableMatchesPlayer(*info.mod, notes)) {
+        // What libxmp plays and what the analyser reads must be the same channels and notes.
         xmp_release_module(context);
         notes = NoteTable{};
         return false;

@@ -11,7 +11,9 @@ std::uint32_t Le32(const unsigned char* p) {
 std::uint16_t Cell(unsigned note, unsigned instrument) {
     unsigned n = 0;
     if (note >= 1 && note <= 96) n = note;
-    else if (note == 97) n = kNoteKeyOff;
+    // libxmp keeps notes an octave up in a byte, so 117 and 119 land on its key-off and key-fade
+    // and play as 97 does.
+    else if (note == 97 || note == 117 || note == 119) n = kNoteKeyOff;
     const unsigned i = (instrument >= 1 && instrument <= 128) ? instrument : 0;
     return static_cast<std::uint16_t>(i << 8 | n);
 }
@@ -44,7 +46,8 @@ bool ReadNoteTable(const unsigned char* data, std::int32_t length, NoteTable* ta
         const unsigned rows = Le16(data + at + 5);
         const unsigned packedSize = Le16(data + at + 7);
         NoteTable::Pattern& pattern = table->patterns[p];
-        pattern.rows = (rows >= 1 && rows <= 256) ? static_cast<int>(rows) : 64;
+        // A pattern of 0 rows plays 256 in libxmp, and the table follows what plays.
+        pattern.rows = rows == 0 ? 256 : rows <= 256 ? static_cast<int>(rows) : 64;
         pattern.cells.assign(static_cast<std::size_t>(pattern.rows) * channels, 0);
         if (patternHeader < 9 || patternHeader > size - at) break;
 

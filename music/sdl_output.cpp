@@ -12,9 +12,8 @@
 #include "music/sdl_output.h"
 
 namespace {
-SDL_AudioDeviceID device = 0;
 int deviceBufferFrames = 0;
-double drainsAt = 0;  // audio thread only, while the device is open
+double drainsAt = 0;  // audio thread only, while the device plays
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -33,21 +32,16 @@ void FillBlock(void*, Uint8* stream, int bytes) {
     drainsAt = mixed + static_cast<double>(frames + deviceBufferFrames) / kAudioRate;
 }
 
+// On the device the players share; between modules the device stops pulling.
+const SdlAudioClient kClient{2, FillBlock};
+
 bool OpenSdl() {
-    SDL_AudioSpec have{};
-    device = OpenSdlAudio(2, FillBlock, &have);
-    if (device == 0) return false;
-    deviceBufferFrames = have.samples;
+    // The callback is not running until the resume, which hands it these.
     drainsAt = std::numeric_limits<double>::infinity();  // nothing handed over yet
-    SDL_PauseAudioDevice(device, 0);
-    return true;
+    return ResumeSdlAudio(&kClient, &deviceBufferFrames);
 }
 
-void CloseSdl() {
-    if (device == 0) return;
-    CloseSdlAudio(device);  // waits for a running callback
-    device = 0;
-}
+void CloseSdl() { PauseSdlAudio(&kClient); }  // waits for a running callback
 
 const ModuleOutput kSdlOutput{OpenSdl, CloseSdl};
 }  // namespace

@@ -27,7 +27,7 @@ struct Opcode {
 extern const Opcode kOpcodeTable[256];
 
 // Status flags.
-inline constexpr std::uint8_t kFlagC = 0x01, kFlagZ = 0x02, kFlagI = 0x04, kFlagD = 0x08, kFlagB = 0x10, kFlagV = 0x40,
+inline constexpr std::uint8_t kFlagC = 0x01, kFlagZ = 0x02, kFlagI = 0x04, kFlagD = 0x08, kFlagV = 0x40,
                               kFlagN = 0x80;
 
 inline constexpr std::uint16_t kSidWindowStart = 0xD400;  // 0xD400..0xD7FF

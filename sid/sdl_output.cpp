@@ -8,25 +8,19 @@
 #include "sid/wave_stream.h"
 
 namespace {
-SDL_AudioDeviceID device = 0;
-
 void PullSamples(void*, Uint8* samples, int bytes) {
     PullStreamSamples(reinterpret_cast<std::int16_t*>(samples), bytes / 2, false);
 }
 
+// Mono, on the device the players share; between tunes the device stops pulling.
+const SdlAudioClient kClient{1, PullSamples};
+
 bool OpenSdl() {
-    SDL_AudioSpec have{};
-    device = OpenSdlAudio(1, PullSamples, &have);
-    if (device == 0) return false;
-    SDL_PauseAudioDevice(device, 0);  // pausing is the stream's own business
-    return true;
+    int samples = 0;
+    return ResumeSdlAudio(&kClient, &samples);
 }
 
-void CloseSdl() {
-    if (device == 0) return;
-    CloseSdlAudio(device);  // returns once the callback is no longer running
-    device = 0;
-}
+void CloseSdl() { PauseSdlAudio(&kClient); }  // returns once the callback is no longer running
 
 const AudioOutput kSdlOutput{OpenSdl, CloseSdl};
 }  // namespace

@@ -1,5 +1,6 @@
 #include "sid/sid_machine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -85,7 +86,7 @@ const char* PsidVerdictText(PsidVerdict verdict) {
     return "unknown verdict";
 }
 
-std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size) {
+std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size, long* initInstructions) {
     std::memset(m.memory, 0, sizeof(m.memory));
     m.loadAddress = m.initAddress = m.playAddress = 0;
     if (JudgePsid(image, size) != PsidVerdict::kPlayable) return 0;  // nothing to load or run
@@ -107,24 +108,27 @@ std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t siz
 
     if (m.playAddress == 0) {
         // Init installs the play routine as the interrupt vector.
-        m.cpu.RunRoutine(m.initAddress, 0);
+        const long ran = m.cpu.RunRoutine(m.initAddress, 0);
+        if (initInstructions) *initInstructions = ran;
         m.playAddress = static_cast<std::uint16_t>(m.memory[0x0314] | m.memory[0x0315] << 8);
     }
     return m.loadAddress;
 }
 
-void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song) {
+long PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song) {
     m.Reset(kAudioRate);
-    LoadPsid(m, image, size);
-    m.cpu.RunRoutine(m.initAddress, song);
+    long installing = 0;
+    LoadPsid(m, image, size, &installing);
+    return std::max(installing, m.cpu.RunRoutine(m.initAddress, song));
 }
 
 void CarryHeardLevel(SidMachine& m, std::int16_t heard) {
     m.couplingOutput = (static_cast<std::int64_t>(heard) << 20) / kOutputSixteenths;
 }
 
-void RenderFrame(SidMachine& m, std::int16_t* buffer, int n) {
-    m.cpu.RunRoutine(m.playAddress, 0, kMaxPlayInstructions);
+long RenderFrame(SidMachine& m, std::int16_t* buffer, int n) {
+    const long ran = m.cpu.RunRoutine(m.playAddress, 0, kMaxPlayInstructions);
     m.chip.RenderSamples(buffer, n, m.memory);
     CoupleOutput(m, buffer, n);
+    return ran;
 }

@@ -46,16 +46,19 @@ PsidVerdict JudgePsid(const std::uint8_t* image, std::size_t size);
 const char* PsidVerdictText(PsidVerdict verdict);
 
 // Loads a PSID image into the machine's memory and returns the load address. An image that is not
-// playable loads nothing and leaves every address 0, so nothing runs; data is cut at 0xFFFF.
-std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size);
+// playable loads nothing and leaves every address 0, so nothing runs; data is cut at 0xFFFF. A play
+// address of 0 runs init once to install the vector; `initInstructions`, when given, receives that
+// run's length (and is left as it is when there is none).
+std::uint16_t LoadPsid(SidMachine& m, const std::uint8_t* image, std::size_t size, long* initInstructions = nullptr);
 
 // A tune start up to its sound: reset the machine, load the image, run init with the song index.
-void PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song);
+// Returns the instructions of the longest init run.
+long PrepareSidTune(SidMachine& m, const std::uint8_t* image, std::size_t size, std::uint8_t song);
 
 // Sets the coupling's output to the level of a sample of the output, so that what comes next
 // starts from it and settles from there to the new tune's own centre.
 void CarryHeardLevel(SidMachine& m, std::int16_t heard);
 
 // One 50 Hz tick: the play routine (cut off after kMaxPlayInstructions), then n samples through
-// the output stage.
-void RenderFrame(SidMachine& m, std::int16_t* buffer, int n);
+// the output stage. Returns the play call's instructions.
+long RenderFrame(SidMachine& m, std::int16_t* buffer, int n);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing; VQM_EXTRA_PACKAGES names more.
 # Sourced by play.sh, test.sh and fuzz.sh.
-vqm_packages="g++ cmake make pkg-config libsdl2-dev libxmp-dev libgtest-dev libbenchmark-dev ${VQM_EXTRA_PACKAGES:-}"
+vqm_packages="g++ cmake make pkg-config libsdl2-dev libxmp-dev libgtest-dev libbenchmark-dev zlib1g-dev ${VQM_EXTRA_PACKAGES:-}"
 missing=""
 for p in $vqm_packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -97,7 +97,7 @@ TEST(Skins, EmbeddedWithExactSizes) {
 }
 
 TEST(Skins, IconsArePngsOfTheirSize) {
-    for (unsigned size : {48u, 256u}) {
+    for (unsigned size : {48u, 64u, 128u, 256u, 512u}) {
         SCOPED_TRACE(size);
         const auto png =
             ReadFile(fs::path(VQM_SOURCE_DIR) / "content/data/icon" / ("icon" + std::to_string(size) + ".png"));
@@ -112,6 +112,17 @@ TEST(Skins, IconsArePngsOfTheirSize) {
         EXPECT_EQ(be32(20), size);  // IHDR height
         EXPECT_EQ(png[25], 6);      // RGBA, so the rounded corners are transparent
     }
+}
+
+// The window's icon is the 64 px desktop icon as plain RGBA: clear in the rounded corners, solid in
+// the middle.
+TEST(Skins, WindowIconIsEmbeddedAsRgba) {
+    const Blob icon = EmbeddedAsset(AssetId::WindowIcon);
+    ASSERT_EQ(icon.size, 64u * 64u * 4u);
+    auto alpha = [&](int x, int y) { return icon.data[(y * 64 + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(63, 63), 0);
+    EXPECT_EQ(alpha(32, 32), 255);
 }
 
 // The page paints black glyph cells and the wipes blank to black, so any other colour in the
@@ -181,7 +192,9 @@ TEST(Skins, GeneratorRecreatesTheCommittedFiles) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const char* rel : {"content/data/art/grunge.pal", "content/data/art/grunge.img", "content/data/art/carbon.pal",
                             "content/data/art/carbon.img", "content/data/icon/icon48.png",
-                            "content/data/icon/icon256.png", "docs/grunge.png", "docs/carbon.png"}) {
+                            "content/data/icon/icon64.png", "content/data/icon/icon128.png",
+                            "content/data/icon/icon256.png", "content/data/icon/icon512.png",
+                            "content/data/icon/window64.rgba", "docs/grunge.png", "docs/carbon.png"}) {
         SCOPED_TRACE(rel);
         const auto made = ReadFile(out / rel);
         ASSERT_FALSE(made.empty());

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +19,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "content/credits.h"
 
 namespace {
 
@@ -154,6 +157,7 @@ struct World {
     std::vector<Production> prods;
     std::vector<Party> parties;
     std::vector<std::pair<std::string, std::vector<std::string>>> groups;  // name, handles
+    std::set<std::string> homes;
 
     // Productions of the given months, best first by points, then votes, then title (rule 5.3).
     std::vector<Production> Chart(const std::set<int>& months) const {
@@ -235,6 +239,7 @@ World LoadWorld() {
         std::vector<std::string> handles;
         for (const auto& m : g["members"].items) handles.push_back(m["handle"].text);
         w.groups.emplace_back(g["name"].text, handles);
+        w.homes.insert(g["home"].text);
     }
     return w;
 }
@@ -338,6 +343,119 @@ TEST(Dataset, NamesReadAsChosenByHand) {
     }
 }
 
+// Letters and digits of a name, lower case: "Dally K" and "dallyk" are the same name to a reader.
+std::string Folded(const std::string& name) {
+    std::string out;
+    for (const std::string& w : Words(name)) out += w;
+    return out;
+}
+
+int EditDistance(const std::string& a, const std::string& b) {
+    std::vector<int> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        int diag = row[0];
+        row[0] = static_cast<int>(i);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const int up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] != b[j - 1])});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+TEST(Names, EditDistanceCountsSingleEdits) {
+    const struct {
+        const char* a;
+        const char* b;
+        int d;
+    } cases[] = {
+        {"wexter", "bexter", 1}, {"dalliver", "tolliver", 2}, {"quibble", "gribble", 2}, {"sorby", "sorrowby", 3},
+        {"", "abc", 3},          {"nib9", "nib9", 0}};
+    for (const auto& c : cases) EXPECT_EQ(EditDistance(c.a, c.b), c.d) << c.a << " / " << c.b;
+}
+
+// Two members of one crew whose handles differ by a letter or two read as one name typed twice.
+TEST(Names, NoNearDoublesInACrew) {
+    for (const auto& [group, members] : TheWorld().groups) {
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            for (std::size_t j = i + 1; j < members.size(); ++j) {
+                EXPECT_GT(EditDistance(Folded(members[i]), Folded(members[j])), 2)
+                    << group << ": " << members[i] << " and " << members[j] << " are near-doubles";
+            }
+        }
+    }
+}
+
+// The stems of a word: its first and last four letters, and every four-letter run that starts on
+// a doubled consonant inside it ("-rrow-", "-ddle-"), for words of five letters or more.
+std::vector<std::string> Stems(const std::string& word) {
+    std::vector<std::string> out;
+    if (word.size() < 5) return out;
+    out.push_back(word.substr(0, 4) + "-");
+    out.push_back("-" + word.substr(word.size() - 4));
+    for (std::size_t k = 1; k + 4 <= word.size(); ++k) {
+        const char c = word[k];
+        if (c == word[k + 1] && std::isalpha(static_cast<unsigned char>(c)) && !std::strchr("aeiou", c))
+            out.push_back("-" + word.substr(k, 4) + "-");
+    }
+    return out;
+}
+
+// Every name of the scene: handles, groups, their home towns and the composers.
+TEST(Names, NoStemSharedByMoreThanTwoNames) {
+    const World& w = TheWorld();
+    std::vector<std::string> names(w.homes.begin(), w.homes.end());
+    for (const auto& [group, members] : w.groups) {
+        names.push_back(group);
+        names.insert(names.end(), members.begin(), members.end());
+    }
+    names.push_back(kSidComposer);
+    for (const TuneCredit& m : kModuleCredits) names.push_back(m.composer);
+    std::map<std::string, std::set<std::string>> users;
+    for (const std::string& n : names) {
+        for (const std::string& word : Words(n)) {
+            for (const std::string& stem : Stems(word)) users[stem].insert(n);
+        }
+    }
+    for (const auto& [stem, who] : users) {
+        EXPECT_LE(who.size(), 2u) << stem << " is shared by " << who.size() << " names: " << *who.begin() << ", "
+                                  << *std::next(who.begin()) << ", " << *std::next(who.begin(), 2) << "...";
+    }
+}
+
+TEST(Names, StemsIncludeDoubledConsonantRuns) {
+    const std::vector<std::string> s = Stems("harrowmere");
+    EXPECT_NE(std::find(s.begin(), s.end(), "-rrow-"), s.end());
+    EXPECT_NE(std::find(s.begin(), s.end(), "harr-"), s.end());
+    EXPECT_NE(std::find(s.begin(), s.end(), "-mere"), s.end());
+    EXPECT_TRUE(Stems("kiln").empty());
+}
+
+// A word that turns up in title after title shows the recipe. Issues of a diskmag share its name
+// by right; joining words and numerals are not a vocabulary.
+TEST(Names, NoTitleWordInMoreThanThreeTitles) {
+    static const std::set<std::string> kJoins = {"the",  "and",  "for",   "from",  "with",
+                                                 "into", "over", "under", "until", "after"};
+    std::map<std::string, std::vector<std::string>> titles;
+    for (const auto& p : TheWorld().prods) {
+        if (p.type == "mag") continue;
+        std::vector<std::string> words = Words(p.title);
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+        for (const std::string& word : words) {
+            const bool letters = std::all_of(word.begin(), word.end(),
+                                             [](char c) { return !std::isdigit(static_cast<unsigned char>(c)); });
+            if (word.size() >= 3 && letters && !kJoins.count(word)) titles[word].push_back(p.title);
+        }
+    }
+    for (const auto& [word, used] : titles) {
+        EXPECT_LE(used.size(), 3u) << "\"" << word << "\" is in " << used.size() << " titles, " << used[0] << " and "
+                                   << used[1] << " among them";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The figures the prose quotes.
 
@@ -368,7 +486,8 @@ bool ParseNumber(std::string s, long long& out) {
         {"third", 3},       {"fourth", 4},      {"fifth", 5},      {"sixth", 6},      {"seventh", 7},
         {"eighth", 8},      {"ninth", 9},       {"tenth", 10},     {"eleventh", 11},  {"twelfth", 12},
         {"thirteenth", 13}, {"fourteenth", 14}, {"fifteenth", 15}, {"sixteenth", 16}, {"seventeenth", 17},
-        {"eighteenth", 18}, {"nineteenth", 19}, {"twentieth", 20}};
+        {"eighteenth", 18}, {"nineteenth", 19}, {"twentieth", 20}, {"sixty", 60},     {"seventy", 70},
+        {"eighty", 80},     {"ninety", 90},     {"hundred", 100}};
     long long total = 0;
     std::stringstream parts(s);
     std::string part;
@@ -381,6 +500,42 @@ bool ParseNumber(std::string s, long long& out) {
     }
     out = total;
     return any;
+}
+
+// A chapter's lines as the reader sees them: kind digit and markup stripped.
+std::vector<std::string> ChapterLines(int chapter) {
+    char name[32];
+    std::snprintf(name, sizeof name, "chapter%02d.txt", chapter);
+    std::ifstream in(fs::path(VQM_SOURCE_DIR) / "content/data/text" / name);
+    std::vector<std::string> out;
+    std::string row;
+    while (std::getline(in, row)) {
+        std::string text;
+        for (std::size_t i = 2; i < row.size(); ++i) {
+            if (row[i] == '{' && i + 1 < row.size() && row[i + 1] == '{') {
+                text += '{';
+                ++i;
+            } else if (row[i] == '{') {
+                i = row.find('}', i);
+                if (i == std::string::npos) break;
+            } else {
+                text += row[i];
+            }
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
+// A table row that starts with its rank: a box bar, the number, a box bar.
+bool IsRankedRow(const std::string& line) {
+    static const std::string bar = "\u2502";
+    std::size_t at = line.find(bar);
+    if (at == std::string::npos || line.find_first_not_of(' ') != at) return false;
+    at = line.find_first_not_of(' ', at + bar.size());
+    const std::size_t end = line.find_first_not_of("0123456789", at);
+    return end != at && end != std::string::npos &&
+           line.compare(line.find_first_not_of(' ', end), bar.size(), bar) == 0;
 }
 
 // Looks a query up in the world. Queries are a name and arguments separated by spaces; a name
@@ -515,6 +670,24 @@ bool Lookup(const World& w, const std::string& query, Value& out, std::string& w
             }
         }
         out = name == "closest_margin" ? Num(bestMargin) : Text(MonthName(bestMonth));
+    } else if (name == "group_releases" || name == "group_best_rank") {  // MONTH GROUP
+        const int m = intArg();
+        const std::string group = restArg();
+        const auto c = w.Chart({m});
+        long long n = 0, best = 0;
+        for (std::size_t k = 0; k < c.size(); ++k) {
+            if (c[k].group != group) continue;
+            ++n;
+            if (!best) best = static_cast<long long>(k + 1);
+        }
+        if (!n) return why = group + " charted nothing that month", false;
+        out = Num(name == "group_releases" ? n : best);
+    } else if (name == "chart_rows") {  // CHAPTER: the ranked rows a generated chapter's tables print
+        long long n = 0;
+        for (const std::string& l : ChapterLines(intArg())) n += IsRankedRow(l);
+        out = Num(n);
+    } else if (name == "chart_year") {  // the year the yearly pages cover: the last complete one
+        out = Num(YearOf(w.issue) - ((10 + w.issue - 1) % 12 == 11 ? 0 : 1));
     } else if (name == "most_sheets_name") {  // MONTH: the fewest neighbouring counts of places that most sheets fill
         const std::vector<int>& f = w.placesFilled.at(intArg());
         const int half = (f[0] + f[1] + f[2] + f[3] + f[4]) / 2;
@@ -559,33 +732,11 @@ std::vector<Figure> ReadFigures() {
     return out;
 }
 
-// A prose chapter's lines as the reader sees them: kind digit and markup stripped.
-std::vector<std::string> ProseLines(int chapter) {
-    char name[32];
-    std::snprintf(name, sizeof name, "chapter%02d.txt", chapter);
-    std::ifstream in(fs::path(VQM_SOURCE_DIR) / "content/data/text" / name);
-    std::vector<std::string> out;
-    std::string row;
-    while (std::getline(in, row)) {
-        std::string text;
-        for (std::size_t i = 2; i < row.size(); ++i) {
-            if (row[i] == '{' && i + 1 < row.size() && row[i + 1] == '{') {
-                text += '{';
-                ++i;
-            } else if (row[i] == '{') {
-                i = row.find('}', i);
-                if (i == std::string::npos) break;
-            } else {
-                text += row[i];
-            }
-        }
-        out.push_back(text);
-    }
-    return out;
-}
+std::vector<std::string> ProseLines(int chapter) { return ChapterLines(chapter); }
 
-// Chapters 1 to 9 are generated from the dataset, and Help quotes the program, not the charts.
-const int kProseChapters[] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+// Chapters 1 to 9 are generated from the dataset; Help and the prose chapters are written by hand.
+const int kProseChapters[] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+const int kHelp = 10;
 
 TEST(ProseFigures, EveryQuotedFigureMatchesTheData) {
     const World& w = TheWorld();
@@ -634,41 +785,92 @@ bool RuleExists(const std::string& number) {
     return false;
 }
 
-TEST(ProseFigures, NoNumeralEscapesTheTable) {
+// Whether the quote holds the token whole: a numeral not inside a longer number, a word not
+// inside a longer word.
+bool QuotesWhole(const std::string& quoted, const std::string& token) {
+    const bool numeral = !token.empty() && std::isdigit(static_cast<unsigned char>(token[0]));
+    auto inWord = [numeral](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return numeral ? std::isdigit(u) != 0 : std::isalpha(u) || c == '-';
+    };
+    std::string q = quoted, t = token;
+    for (char& c : q) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t at = q.find(t); at != std::string::npos; at = q.find(t, at + 1)) {
+        if ((at == 0 || !inWord(q[at - 1])) && (at + t.size() == q.size() || !inWord(q[at + t.size()]))) return true;
+    }
+    return false;
+}
+
+// The figures of a line that need a row: numerals ("4.6", "12/8", "2010") and number words
+// ("eleven", "twenty-four", "third"). "One" and "first" are left out: the prose uses them as
+// words far more often than as counts. In Help, a numeral written onto a letter is a key's name
+// (F1, F12), not a figure.
+std::vector<std::string> FiguresIn(const std::string& l, int chapter) {
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < l.size();) {
+        const unsigned char c = static_cast<unsigned char>(l[k]);
+        if (std::isdigit(c)) {
+            std::size_t e = k;
+            while (e < l.size() && (std::isdigit(static_cast<unsigned char>(l[e])) ||
+                                    ((l[e] == '.' || l[e] == '/' || l[e] == ':') && e + 1 < l.size() &&
+                                     std::isdigit(static_cast<unsigned char>(l[e + 1])))))
+                ++e;
+            const bool keyName = chapter == kHelp && k > 0 && std::isalpha(static_cast<unsigned char>(l[k - 1]));
+            if (!keyName) out.push_back(l.substr(k, e - k));
+            k = e;
+        } else if (std::isalpha(c)) {
+            std::size_t e = k;
+            while (e < l.size() && (std::isalpha(static_cast<unsigned char>(l[e])) || l[e] == '-')) ++e;
+            std::string word = l.substr(k, e - k);
+            while (!word.empty() && word.back() == '-') word.pop_back();
+            long long n = 0;
+            std::string lower = word;
+            for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (lower != "one" && lower != "first" && ParseNumber(lower, n)) out.push_back(word);
+            k = e;
+        } else {
+            ++k;
+        }
+    }
+    return out;
+}
+
+TEST(ProseFigures, FiguresInFindsNumeralsAndNumberWords) {
+    const struct {
+        const char* line;
+        int chapter;
+        std::vector<std::string> figures;
+    } cases[] = {
+        {"set aside eleven more: nine named", 13, {"eleven", "nine"}},
+        {"Twenty-four productions, rule 4.6, on 7 April", 11, {"Twenty-four", "4.6", "7"}},
+        {"the third counter, one of the first", 13, {"third"}},
+        {"F1 ... F12 play tune 1 to 12", kHelp, {"1", "12"}},
+        {"Xmas09 in 12/8 time", 15, {"09", "12/8"}},
+        {"someone often wrote", 14, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FiguresIn(c.line, c.chapter), c.figures) << c.line;
+}
+
+TEST(ProseFigures, NoFigureEscapesTheTable) {
     std::map<std::pair<int, int>, std::vector<Figure>> marked;
     for (const Figure& f : ReadFigures()) marked[{f.chapter, f.line}].push_back(f);
     for (int c : kProseChapters) {
         const std::vector<std::string> lines = ProseLines(c);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::string& l = lines[i];
             const int line = static_cast<int>(i + 1);
-            for (std::size_t k = 0; k < l.size();) {
-                if (!std::isdigit(static_cast<unsigned char>(l[k]))) {
-                    ++k;
-                    continue;
-                }
-                // A numeral with its dots and digits: "4.6", "12/8", "2010".
-                std::size_t e = k;
-                while (e < l.size() && (std::isdigit(static_cast<unsigned char>(l[e])) ||
-                                        ((l[e] == '.' || l[e] == '/' || l[e] == ':') && e + 1 < l.size() &&
-                                         std::isdigit(static_cast<unsigned char>(l[e + 1])))))
-                    ++e;
-                const std::string numeral = l.substr(k, e - k);
+            for (const std::string& figure : FiguresIn(lines[i], c)) {
                 bool covered = false;
                 for (const Figure& f : marked[{c, line}]) {
-                    const std::size_t at = f.quoted.find(numeral);
-                    const bool whole = at != std::string::npos &&
-                                       (at == 0 || !std::isdigit(static_cast<unsigned char>(f.quoted[at - 1]))) &&
-                                       (at + numeral.size() == f.quoted.size() ||
-                                        !std::isdigit(static_cast<unsigned char>(f.quoted[at + numeral.size()])));
+                    const bool whole = QuotesWhole(f.quoted, figure);
                     covered = covered || whole;
                     if (whole && f.source == "rule") {
-                        EXPECT_TRUE(RuleExists(numeral)) << "chapter" << c << ":" << line << ": no rule " << numeral;
+                        EXPECT_TRUE(RuleExists(figure)) << "chapter" << c << ":" << line << ": no rule " << figure;
                     }
                 }
-                EXPECT_TRUE(covered) << "chapter" << c << ":" << line << ": \"" << numeral
-                                     << "\" is in no row of content/data/text/figures.tsv (line: \"" << l << "\")";
-                k = e;
+                EXPECT_TRUE(covered) << "chapter" << c << ":" << line << ": \"" << figure
+                                     << "\" is in no row of content/data/text/figures.tsv (line: \"" << lines[i]
+                                     << "\")";
             }
         }
     }
@@ -700,6 +902,52 @@ TEST(ChartGenerator, RecreatesTheCommittedFiles) {
         EXPECT_TRUE(made == ReadText(root / rel)) << "the generator's output differs from the committed file";
     }
     fs::remove_all(out);
+}
+
+// A dataset that no longer bears a caption out stops the generator, which names the sentence.
+TEST(ChartGenerator, StopsOnACaptionTheDataContradicts) {
+    if (std::system("python3 -c 'import json' >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "chart generator not run: python3 is not installed";
+    }
+    const struct {
+        const char* change;  // Python, with the dataset as w
+        const char* refusal;
+    } plants[] = {
+        // One dip in 2009 instead of two: February and March no lower than January.
+        {"w['sheets']['28'] = w['sheets']['29'] = 330", "two dips in the year"},
+        // July only a little below June.
+        {"w['sheets']['33'] = 300", "the summer month fell by a tenth or more"},
+        // Thornquill ahead from January on.
+        {"[p.update(points=p['points'] + 150) for p in w['productions'] "
+         "if p['issue'] == 27 and p['group'] == 'Thornquill']",
+         "the runner-up took the lead in the spring"},
+        // Nothing below the fifteen rows the Monthly Chart prints but one production.
+        {"w['productions'] = [p for p in w['productions'] if not (p['issue'] == 40 and p['points'] < 134)]",
+         "more were charted than the table prints"},
+        // The group of the month's quote says none of their releases went to a party.
+        {"prod('Pantry Raid')['party'] = 'Vintermo Cabin Party 2010'", "none of the three was shown at a party"},
+        // Two gatherings level on releases: no Party Of The Month with "the most releases".
+        {"prod('Hagel')['party'] = 'Lumsk Basement Session 20'", "one gathering had the most releases"},
+    };
+    const fs::path root = VQM_SOURCE_DIR;
+    const fs::path dir = fs::temp_directory_path() / ("vqm_plants_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& plant : plants) {
+        SCOPED_TRACE(plant.change);
+        const fs::path world = dir / "world.json", said = dir / "said.txt";
+        const std::string plantCmd = "python3 '" + (root / "tests/content/plant_world.py").string() + "' '" +
+                                     (root / "content/data/charts/world.json").string() + "' '" + world.string() +
+                                     "' \"" + plant.change + "\"";
+        ASSERT_EQ(std::system(plantCmd.c_str()), 0) << plantCmd;
+        const std::string cmd = "python3 '" + (root / "tools/charts/make_charts.py").string() + "' --world '" +
+                                world.string() + "' --out '" + (dir / "out").string() + "' >'" + said.string() +
+                                "' 2>&1";
+        EXPECT_NE(std::system(cmd.c_str()), 0) << "the generator printed a caption the data contradicts";
+        const std::string text = ReadText(said);
+        EXPECT_NE(text.find(std::string("caption no longer true: ") + plant.refusal), std::string::npos) << text;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Fuzz target: a module of any bytes goes through ModuleLoad; when it loads, the first two bytes
-// choose a sequence of play, stop, play again, mute, mixing and note queries. Oracle: what
-// ModuleNoteAt reports is always a row of the module's own pattern data, read here by a walk of
-// the XM format independent of the player's; right after a start it is the song's first row,
-// and while nothing plays every channel reads 0.
+// choose a sequence of play, stop, play again, mute, mixing and note queries. Oracle: libxmp's own
+// account of the module, on a context of the target's that plays the same frames in step with
+// the player: what ModuleNoteAt reports is libxmp's pattern data at the order and row libxmp's
+// frame info gives for the audible frame, and while nothing plays every channel reads 0.
+#include <xmp.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <set>
 #include <vector>
 
 #include "display/runtime.h"
@@ -17,6 +17,7 @@ bool OpenSilently() { return true; }
 void CloseSilently() {}
 const ModuleOutput kNoDevice = {OpenSilently, CloseSilently};
 std::int16_t block[2 * 2048];
+constexpr int kAudibleLag = 1024;  // frames, as a device buffer holds them
 
 void Check(bool ok) {
     if (!ok) __builtin_trap();
@@ -25,89 +26,94 @@ void Check(bool ok) {
 unsigned Le16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
 std::uint32_t Le32(const std::uint8_t* p) { return Le16(p) | static_cast<std::uint32_t>(Le16(p + 2)) << 16; }
 
-// The module's rows as the file stores them, each a vector of channel entries (instrument << 8 |
-// note, key-off as 255, out-of-range values as none). Where the packed data of a pattern breaks
-// off, the rest of that pattern is empty; where the pattern headers run out, the later patterns
-// have 64 empty rows. order0 is the first row the song plays.
-struct Walk {
-    int channels = 0;
-    std::set<std::vector<std::uint16_t>> rows;
-    std::vector<std::uint16_t> order0;
+struct Tick {
+    std::int64_t start;  // first frame
+    int order, row;
 };
 
-std::uint16_t Entry(unsigned note, unsigned instrument) {
-    const unsigned n = note == 97 ? 255 : (note <= 96 ? note : 0);
-    return static_cast<std::uint16_t>((instrument <= 128 ? instrument : 0) << 8 | n);
-}
+// The module on libxmp alone: the ticks it has played and where each began.
+struct Reference {
+    xmp_context context = xmp_create_context();
+    xmp_module_info info{};
+    std::vector<Tick> ticks;
+    std::int64_t frames = 0;
+    bool started = false;
+    bool ended = false;
 
-Walk WalkPatterns(const std::uint8_t* d, std::size_t size) {
-    Walk w;
-    const unsigned songLength = Le16(d + 64), channels = Le16(d + 68), patterns = Le16(d + 70);
-    w.channels = static_cast<int>(channels);
-    std::vector<std::vector<std::vector<std::uint16_t>>> cells(patterns);  // [pattern][row][channel]
-    std::size_t at = 336;
-    bool headersLeft = true;
-    for (unsigned p = 0; p < patterns; ++p) {
-        unsigned rowCount = 64;
-        std::size_t packedAt = size, packedEnd = size;
-        if (headersLeft && at + 9 <= size) {
-            const std::uint32_t headerLength = Le32(d + at);
-            const unsigned r = Le16(d + at + 5);
-            if (r >= 1 && r <= 256) rowCount = r;
-            const unsigned packedSize = Le16(d + at + 7);
-            if (headerLength >= 9 && headerLength <= size - at) {
-                packedAt = at + headerLength;
-                packedEnd = packedAt + packedSize <= size ? packedAt + packedSize : size;
-                at = packedAt + packedSize;
-            } else {
-                headersLeft = false;
-            }
-        } else {
-            headersLeft = false;
-        }
-        cells[p].assign(rowCount, std::vector<std::uint16_t>(channels, 0));
-        std::size_t pos = packedAt;
-        for (unsigned r = 0; r < rowCount; ++r) {
-            for (unsigned c = 0; c < channels; ++c) {
-                if (pos >= packedEnd) goto done;
-                const unsigned flags = d[pos++];
-                unsigned fields[5] = {};
-                unsigned present = 0x1F;  // an unpacked entry has all five fields
-                int k = 0;
-                if (flags & 0x80) {
-                    present = flags & 0x1F;
-                } else {
-                    fields[0] = flags;
-                    k = 1;
-                }
-                for (; k < 5; ++k) {
-                    if (!(present & (1u << k))) continue;
-                    if (pos >= packedEnd) goto done;
-                    fields[k] = d[pos++];
-                }
-                cells[p][r][c] = Entry(fields[0], fields[1]);
-            }
-        }
-    done:;
+    ~Reference() {
+        End();
+        if (info.mod) xmp_release_module(context);
+        xmp_free_context(context);
     }
-    for (const auto& pattern : cells)
-        for (const auto& row : pattern) w.rows.insert(row);
-    w.rows.insert(std::vector<std::uint16_t>(channels, 0));  // an order naming no pattern
-    w.order0.assign(channels, 0);
-    if (songLength > 0 && d[80] < patterns) w.order0 = cells[d[80]][0];
-    return w;
-}
-
-std::vector<std::uint16_t> Heard(int channels) {
-    std::vector<std::uint16_t> v(static_cast<std::size_t>(channels));
-    for (int ch = 0; ch < channels; ++ch) v[static_cast<std::size_t>(ch)] = ModuleNoteAt(ch);
-    return v;
-}
+    bool Load(const std::uint8_t* data, std::size_t size) {
+        if (xmp_load_module_from_memory(context, data, static_cast<long>(size)) != 0) return false;
+        xmp_get_module_info(context, &info);
+        return info.mod != nullptr;
+    }
+    void Start() {
+        End();
+        Check(xmp_start_player(context, kAudioRate, 0) == 0);
+        started = true;
+        ticks.clear();
+        frames = 0;
+        ended = false;
+    }
+    void End() {
+        if (started) xmp_end_player(context);
+        started = false;
+    }
+    // Plays on until the frame before `frame` has been mixed, or the song ends.
+    void MixTo(std::int64_t frame) {
+        while (!ended && frames < frame) {
+            xmp_frame_info f;
+            if (xmp_play_frame(context) != 0) {
+                ended = true;
+                break;
+            }
+            xmp_get_frame_info(context, &f);
+            if (f.buffer_size < 4) {
+                ended = true;
+                break;
+            }
+            ticks.push_back(Tick{frames, f.pos, f.row});
+            frames += f.buffer_size / 4;
+        }
+    }
+    // The order and row playing at `frame`; the song's start before the first tick.
+    Tick At(std::int64_t frame) const {
+        for (auto t = ticks.rbegin(); t != ticks.rend(); ++t)
+            if (t->start <= frame) return *t;
+        return Tick{0, 0, 0};
+    }
+    // The channel's event at the order and row, in ModuleNoteAt's terms: libxmp keeps notes an
+    // octave up (1..96 as 13..108), and a key-off as XMP_KEY_OFF, or XMP_KEY_FADE when the entry
+    // names an instrument.
+    std::uint16_t Entry(const Tick& at, int channel) const {
+        const xmp_module& mod = *info.mod;
+        if (at.order < 0 || at.order >= mod.len || channel < 0 || channel >= mod.chn) return 0;
+        const int pattern = mod.xxo[at.order];
+        if (pattern >= mod.pat || !mod.xxp[pattern] || at.row >= mod.xxp[pattern]->rows) return 0;
+        const xmp_track* track = mod.xxt[mod.xxp[pattern]->index[channel]];
+        if (!track || at.row >= track->rows) return 0;
+        const xmp_event& e = track->event[at.row];
+        const bool off = e.note == XMP_KEY_OFF || e.note == XMP_KEY_FADE;  // 97 without and with instrument
+        const unsigned note = off ? 255u : (e.note >= 13 && e.note <= 108 ? e.note - 12u : 0u);
+        const unsigned instrument = e.ins >= 1 && e.ins <= 128 ? e.ins : 0u;
+        return static_cast<std::uint16_t>(instrument << 8 | note);
+    }
+};
 
 bool Silent(int channels) {
     for (int ch = -1; ch <= channels; ++ch)
         if (ModuleNoteAt(ch) != 0) return false;
     return true;
+}
+
+void CheckHeard(const Reference& reference, std::int64_t audibleFrame) {
+    const Tick at = reference.At(audibleFrame);
+    const int channels = reference.info.mod->chn;
+    for (int ch = 0; ch < channels; ++ch) Check(ModuleNoteAt(ch) == reference.Entry(at, ch));
+    Check(ModuleNoteAt(-1) == 0 && ModuleNoteAt(channels) == 0);
 }
 }  // namespace
 
@@ -119,34 +125,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(Silent(4));
         return 0;
     }
-    const Walk walk = WalkPatterns(data, size);
+    Reference reference;
+    Check(reference.Load(data, size));  // what the player loaded, libxmp loads from memory too
     const int channels = ModuleChannels();
-    Check(channels == walk.channels);
+    Check(channels == reference.info.mod->chn);
     Check(Silent(channels));  // loaded, not playing
 
     // The script: bits of the module name, which the player never reads.
     std::uint32_t script = Le32(data + 17) ^ Le32(data + 21) << 3;
     bool playing = false;
+    std::int64_t mixed = 0;
+    std::int64_t audible = -1;  // nothing audible yet: the song's start
     for (int step = 0; step < 12; ++step, script >>= 2) {
         switch (script & 3) {
         case 0:  // play, or play again from the top
         case 3:
             ModulePlay();
+            reference.Start();
             playing = true;
-            Check(Heard(channels) == walk.order0);
+            mixed = 0;
+            audible = -1;
             break;
         case 1:  // stop, as Mute does
             ModuleStop();
             playing = false;
             break;
         case 2:  // some of the song, as the device pulls it
-            if (playing)
-                for (int b = 0; b < 8; ++b) MixModuleBlock(block, 1024 + (step & 1) * 1024, 1024);
+            if (!playing) break;
+            for (int b = 0; b < 8; ++b) {
+                const int frames = 1024 + (step & 1) * 1024;
+                MixModuleBlock(block, frames, kAudibleLag);
+                audible = mixed - kAudibleLag;
+                mixed += frames;
+                reference.MixTo(mixed);
+            }
             break;
         }
         if (playing) {
-            Check(walk.rows.count(Heard(channels)) == 1);
-            Check(ModuleNoteAt(-1) == 0 && ModuleNoteAt(channels) == 0);
+            CheckHeard(reference, audible);
         } else {
             Check(Silent(channels));
         }

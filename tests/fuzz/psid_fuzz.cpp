@@ -1,11 +1,9 @@
 // Fuzz target: a PSID image of any bytes goes the player's own way, as a tune start does:
 // PrepareSidTune, then one RenderFrame per play call for both buffers. Oracles: the same image
-// played twice from the program's start gives the same samples, and no routine run outlasts its
-// instruction bound (a run that did would take far longer than the bound's worth of
-// instructions). A tune whose routine is still running at its bound is played no further: every
-// later frame would cost the whole bound again, which would make the target a hundred times
-// slower and show nothing new.
-#include <chrono>
+// played twice from the program's start gives the same samples, and no routine run goes past its
+// instruction bound (init kMaxRoutineInstructions, play kMaxPlayInstructions), as the counts the
+// runs return say. A tune whose play routine is still running at its bound is played no further:
+// every later frame would cost the whole bound again and show nothing new.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,12 +16,6 @@ constexpr int kFrames = 16;  // both buffers of a tune start
 std::int16_t first[kFrames][kSamplesPerFrame];
 std::int16_t again[kFrames][kSamplesPerFrame];
 
-// Far more than a bounded run needs even under the sanitizers (about 0.3 s for the 2,000,000
-// instructions), far less than a run that ignored its bound.
-constexpr double kSecondsPerRun = 5.0;
-
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
 void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
@@ -34,18 +26,15 @@ void Check(bool ok) {
 int Play(const std::uint8_t* data, std::size_t size, std::int16_t (*out)[kSamplesPerFrame]) {
     const auto owned = std::make_unique<SidMachine>();
     SidMachine& machine = *owned;
-    // The run ended at its RTS, not at the bound.
-    auto returned = [&machine] { return machine.cpu.pc <= 1; };
-    double t = Now();
-    PrepareSidTune(machine, data, size, 0);
-    // Init may run twice (play address 0 installs the vector first).
-    Check(Now() - t < 2 * kSecondsPerRun);
+    const long init = PrepareSidTune(machine, data, size, 0);
+    Check(init >= 0 && init <= kMaxRoutineInstructions);
     int f = 0;
     while (f < kFrames) {
-        t = Now();
-        RenderFrame(machine, out[f++], kSamplesPerFrame);
-        Check(Now() - t < kSecondsPerRun);
-        if (!returned()) break;
+        const long play = RenderFrame(machine, out[f++], kSamplesPerFrame);
+        Check(play >= 0 && play <= kMaxPlayInstructions);
+        const bool returned = machine.cpu.pc <= 1;  // at its RTS
+        Check(returned || play == kMaxPlayInstructions);
+        if (!returned) break;
     }
     return f;
 }

@@ -81,13 +81,13 @@ TEST_F(ControlsTest, StartUpOperationsPutTheStateBack) {
     tickerIndex = 4;
     tickerPosition = 77;
     tickerShift = 5;
-    pointerHighlight = 2;
+    SetPointerHighlight(2);
     activeSkin = 2;
     scrollbarGlow = 60;
     scrollbarDragging = 1;
     wheelCurrent = 9;
     mouseSnapshot = {300, 300, 1, 1};
-    panelRequest = {4, true, 1};
+    panelRequest = {4, 1270, 1};
 
     BuildStartUpState();
 
@@ -99,7 +99,7 @@ TEST_F(ControlsTest, StartUpOperationsPutTheStateBack) {
     EXPECT_EQ(tickerIndex, 1);
     EXPECT_EQ(tickerPosition, 1);
     EXPECT_EQ(tickerShift, 0);
-    EXPECT_EQ(pointerHighlight, 1);
+    EXPECT_EQ(PointerHighlight(), 1);
     EXPECT_EQ(activeSkin, 1);
     EXPECT_EQ(scrollbarGlow, 0);
     EXPECT_EQ(scrollbarDragging, 0);
@@ -108,7 +108,7 @@ TEST_F(ControlsTest, StartUpOperationsPutTheStateBack) {
     EXPECT_EQ(mouseSnapshot.button, 0);
     EXPECT_EQ(mouseSnapshot.clickConsumed, 0);
     EXPECT_EQ(panelRequest.chapter, 0);
-    EXPECT_FALSE(panelRequest.fromButton);
+    EXPECT_EQ(panelRequest.line, 0);
     EXPECT_EQ(panelRequest.menuPage, 0);
 }
 
@@ -431,16 +431,16 @@ TEST_F(ControlsTest, MenuDrawsTitleLabelsAndBoxes) {
 TEST_F(ControlsTest, HoveredRowIsHighlightedUnlessAPressIsHeld) {
     mouseSnapshot = {200, 78, 0, 0};  // page 2, left row 1
     FillFrame(0);
-    pointerHighlight = 1;
+    SetPointerHighlight(1);
     DrawMenu();
-    EXPECT_EQ(pointerHighlight, 2);
+    EXPECT_EQ(PointerHighlight(), 2);
     EXPECT_EQ(Pixel(300, 74), 0x303040u);  // (100, 100, 132) at alpha 125 over black
 
     mouseSnapshot.clickConsumed = 1;
     FillFrame(0);
-    pointerHighlight = 1;
+    SetPointerHighlight(1);
     DrawMenu();
-    EXPECT_EQ(pointerHighlight, 1);
+    EXPECT_EQ(PointerHighlight(), 1);
     EXPECT_EQ(Pixel(300, 74), 0x171717u);
 }
 
@@ -465,7 +465,7 @@ TEST_F(PointerTest, ImagesFollowTheShapeCodes) {
 TEST_F(PointerTest, CornerPositionReachesTheLastPixelOnly) {
     FillFrame(kBackground);
     frameBuffer[kFramePixels] = 0xABCDEF;
-    pointerHighlight = 1;
+    SetPointerHighlight(1);
     DrawPointer(789, 589);
     EXPECT_EQ(Pixel(799, 595), 0x111133u);  // the last column
     EXPECT_EQ(Pixel(795, 599), 0x111133u);  // the last row

@@ -25,7 +25,7 @@ protected:
         chapterView.font[row][1] = static_cast<std::uint8_t>(face);
         chapterView.colour[row][1] = static_cast<std::uint8_t>(variant);
         chapterView.scrollOffset = offset;
-        DrawPageText(0);
+        DrawPageText(FrameCanvas(), chapterView, 0, TextAreaBottom());
     }
 };
 
@@ -44,13 +44,13 @@ TEST_F(PageTest, BlendBoxChannelsAndCoverage) {
     };
     for (const Case& c : cases) {
         FillFrame(c.under);
-        BlendBox(300, 300, 0, 0, c.alpha, c.red, c.green, c.blue);
+        BlendBox(FrameCanvas(), 300, 300, 0, 0, c.alpha, c.red, c.green, c.blue);
         EXPECT_EQ(Pixel(300, 300), c.expected) << "alpha " << c.alpha;
     }
 
     // The menu box (148, 60, 245, 10) covers 246 × 11 pixels, both corners inclusive.
     FillFrame(0);
-    BlendBox(148, 60, 245, 10, 90, 200, 100, 100);
+    BlendBox(FrameCanvas(), 148, 60, 245, 10, 90, 200, 100, 100);
     EXPECT_EQ(ChangedIn(0, 799, 0, 599, 0), 246 * 11);
     EXPECT_EQ(ChangedIn(148, 393, 60, 70, 0), 246 * 11);
 }
@@ -61,7 +61,7 @@ TEST_F(PageTest, BlendBoxMatchesTheChannelFormulaAcrossWideBoxes) {
     for (int alpha : {0, 1, 60, 95, 125, 127}) {
         for (int i = 0; i < kFramePixels; ++i) frameBuffer[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
         std::vector<std::uint32_t> before(frameBuffer, frameBuffer + kFramePixels);
-        BlendBox(101, 50, 244, 3, alpha, 200, 17, 255);
+        BlendBox(FrameCanvas(), 101, 50, 244, 3, alpha, 200, 17, 255);
         for (int y = 50; y <= 53; ++y) {
             for (int x = 101; x <= 345; ++x) {
                 const std::uint32_t d = before[y * 800 + x];
@@ -80,7 +80,7 @@ TEST_F(PageTest, BlendBoxMatchesTheChannelFormulaAcrossWideBoxes) {
 
 TEST_F(PageTest, BlendBoxStaysInsideTheFrame) {
     FillFrame(0);
-    BlendBox(790, 590, 50, 50, 125, 255, 255, 255);
+    BlendBox(FrameCanvas(), 790, 590, 50, 50, 125, 255, 255, 255);
     EXPECT_EQ(ChangedIn(0, 799, 0, 599, 0), 10 * 10);
     EXPECT_EQ(frameBuffer[kFramePixels], 0u);
 }
@@ -96,7 +96,7 @@ TEST_F(PageTest, FlatRulesAreThreeRowsOfExactWidth) {
     };
     for (const Case& c : cases) {
         FillFrame(kBackground);
-        DrawRule(300, 20, 750, c.kind);
+        DrawRule(FrameCanvas(), 300, 20, 750, c.kind);
         EXPECT_EQ(ChangedAnywhere(), 3 * 750) << "kind " << c.kind;
         EXPECT_EQ(Pixel(20, 300), c.middle);
         EXPECT_EQ(Pixel(769, 300), c.middle);
@@ -106,7 +106,7 @@ TEST_F(PageTest, FlatRulesAreThreeRowsOfExactWidth) {
     }
     for (int kind : {0, 9, -1}) {
         FillFrame(kBackground);
-        DrawRule(300, 20, 750, kind);
+        DrawRule(FrameCanvas(), 300, 20, 750, kind);
         EXPECT_EQ(ChangedAnywhere(), 0) << "kind " << kind;
     }
 }
@@ -114,7 +114,7 @@ TEST_F(PageTest, FlatRulesAreThreeRowsOfExactWidth) {
 TEST_F(PageTest, RainbowRuleIsOnePixelWiderAndFlowsLeft) {
     animationClock = 0;
     FillFrame(kBackground);
-    DrawRule(300, 20, 750, 8);
+    DrawRule(FrameCanvas(), 300, 20, 750, 8);
     EXPECT_EQ(ChangedAnywhere(), 3 * 751);
     EXPECT_EQ(Pixel(770, 300) != kBackground, true);
     EXPECT_EQ(Pixel(771, 300), kBackground);
@@ -126,7 +126,7 @@ TEST_F(PageTest, RainbowRuleIsOnePixelWiderAndFlowsLeft) {
     // Every pixel follows the three sines of t = animationClock + i, also late in a long session.
     for (double clock : {0.0, 123.25, 5000.0, 1e5, 3.6e6}) {
         animationClock = clock;
-        DrawRule(300, 20, 750, 8);
+        DrawRule(FrameCanvas(), 300, 20, 750, 8);
         for (int i = 0; i <= 750; i += 1) {
             const double t = clock + i;
             const double s[3] = {std::sin(0.01 * t), std::sin(0.012 * t + 0.96), std::sin(0.013 * t + 2.47)};
@@ -142,15 +142,15 @@ TEST_F(PageTest, RainbowRuleIsOnePixelWiderAndFlowsLeft) {
 
     // Pixel i at clock c + 1 is pixel i + 1 at clock c: the colours move left as the clock runs.
     animationClock = 5000;
-    DrawRule(300, 20, 750, 8);
+    DrawRule(FrameCanvas(), 300, 20, 750, 8);
     std::vector<std::uint32_t> before(frameBuffer + 300 * 800 + 20, frameBuffer + 300 * 800 + 771);
     animationClock = 5001;
-    DrawRule(300, 20, 750, 8);
+    DrawRule(FrameCanvas(), 300, 20, 750, 8);
     for (int i = 0; i < 750; ++i) ASSERT_EQ(Pixel(20 + i, 300), before[i + 1]) << i;
 }
 
 TEST_F(PageTest, TransparentGlyphPaintsOnlyItsInkInsideTheClip) {
-    DrawGlyph('A', 100, 100, 0, 799, 0, 599, 1, 5);
+    DrawGlyph(FrameCanvas(), 'A', 100, 100, 0, 799, 0, 599, 1, 5);
     int ink = 0;
     for (int gy = 0; gy < 12; ++gy) {
         for (int gx = 0; gx < 9; ++gx) {
@@ -163,7 +163,7 @@ TEST_F(PageTest, TransparentGlyphPaintsOnlyItsInkInsideTheClip) {
 
     // Every clip bound is inclusive.
     FillFrame(kBackground);
-    DrawGlyph('A', 100, 100, 102, 104, 103, 105, 1, 5);
+    DrawGlyph(FrameCanvas(), 'A', 100, 100, 102, 104, 103, 105, 1, 5);
     EXPECT_EQ(ChangedIn(0, 799, 0, 599), ChangedIn(102, 104, 103, 105));
     EXPECT_GT(ChangedIn(102, 104, 103, 105), 0);
 }
@@ -177,7 +177,7 @@ TEST_F(PageTest, GlyphsThatDrawNothing) {
     const Case cases[] = {{4, 1, 1}, {0, 1, 1}, {31, 1, 1}, {'A', 0, 1}, {'A', 3, 1}, {'A', 1, 0}, {'A', 1, 32}};
     for (const Case& c : cases) {
         FillFrame(kBackground);
-        DrawGlyph(c.code, 100, 300, 0, 799, 0, 599, c.face, c.variant);
+        DrawGlyph(FrameCanvas(), c.code, 100, 300, 0, 799, 0, 599, c.face, c.variant);
         DrawPlainCell(c.code, c.face, c.variant);
         EXPECT_EQ(ChangedAnywhere(), 0) << int(c.code) << " face " << c.face << " variant " << c.variant;
     }
@@ -211,13 +211,13 @@ TEST_F(PageTest, Code255UsesTheLastGlyphColumns) {
     for (int x = 2008; x <= 2016; ++x) glyphSourceImage[x] = 6;
     glyphSourceImage[2007] = 3;  // the neighbours must not show
     glyphSourceImage[2017] = 3;
-    DrawGlyph(255, 100, 300, 0, 799, 0, 599, 1, 1);
+    DrawGlyph(FrameCanvas(), 255, 100, 300, 0, 799, 0, 599, 1, 1);
     EXPECT_EQ(ChangedAnywhere(), 9);
     for (int gx = 0; gx < 9; ++gx) EXPECT_EQ(Pixel(100 + gx, 300), FixtureColour(6, 1));
 }
 
 TEST_F(PageTest, DrawTextSpacesCharactersNinePixelsApart) {
-    DrawText("AB", 100, 300, 0, 799, 0, 599, 2, 3);
+    DrawText(FrameCanvas(), "AB", 100, 300, 0, 799, 0, 599, 2, 3);
     for (int gx = 0; gx < 9; ++gx) {
         const int a = FixtureGlyphPixel('A', gx, 4), b = FixtureGlyphPixel('B', gx, 4);
         EXPECT_EQ(Pixel(100 + gx, 304), a ? FixtureColour(a, 3) : kBackground);
@@ -230,8 +230,8 @@ TEST_F(PageTest, PlainRowsTakeTheOpaquePathOthersStayTransparent) {
     ClearChapter(40);
     for (int l = 0; l < 40; ++l) SetLine(l, "A A", "0");
     SetLine(5, "A A", "3");  // a rule line: the rule shows between the glyph pixels
-    DrawPageDecorations(0);
-    DrawPageText(0);
+    DrawPageDecorations(FrameCanvas(), chapterView, 0);
+    DrawPageText(FrameCanvas(), chapterView, 0, TextAreaBottom());
     auto cellChanged = [&](int row, int column) {
         const int x = 23 + 9 * column, y = 175 + 12 * row;
         return ChangedIn(x, x + 8, y, y + 11);
@@ -264,10 +264,10 @@ TEST_F(PageTest, PlainRowsTakeTheOpaquePathOthersStayTransparent) {
 TEST_F(PageTest, RowsPastTheChapterEndDrawNoTextButKeepTheirRule) {
     ClearChapter(3);
     for (int l = 0; l < 6; ++l) SetLine(l, "ABC", "1");
-    DrawPageText(0);
+    DrawPageText(FrameCanvas(), chapterView, 0, TextAreaBottom());
     EXPECT_GT(ChangedIn(0, 799, 193, 210), 0);
     EXPECT_EQ(ChangedIn(0, 799, 211, 599), 0);  // lines 3..5 are past the end
-    DrawPageDecorations(0);
+    DrawPageDecorations(FrameCanvas(), chapterView, 0);
     EXPECT_EQ(Pixel(400, 181 + 12 * 4), 0xFFFFFFu);
 }
 
@@ -275,8 +275,8 @@ TEST_F(PageTest, OffsetFiveClipsRowZeroAndItsRule) {
     ClearChapter(40);
     for (int l = 0; l < 40; ++l) SetLine(l, std::string(80, 'M'), "1");
     chapterView.scrollOffset = 5;
-    DrawPageDecorations(0);
-    DrawPageText(0);
+    DrawPageDecorations(FrameCanvas(), chapterView, 0);
+    DrawPageText(FrameCanvas(), chapterView, 0, TextAreaBottom());
     // Row 0's rule would be at 186 and its glyphs on 180..191: none of it shows.
     EXPECT_EQ(ChangedIn(0, 799, 0, 192), 0);
     // Row 1's rule is at 198; the transparent text ends at 569 on Grunge.
@@ -285,7 +285,7 @@ TEST_F(PageTest, OffsetFiveClipsRowZeroAndItsRule) {
 
     FillFrame(kBackground);
     activeSkin = 2;
-    DrawPageText(0);
+    DrawPageText(FrameCanvas(), chapterView, 0, TextAreaBottom());
     EXPECT_GT(ChangedIn(0, 799, 570, 570), 0);  // Carbon shows one row more
     EXPECT_EQ(ChangedIn(0, 799, 571, 599), 0);
 }
@@ -295,7 +295,7 @@ TEST_F(PageTest, DecorationsFollowTheLineKinds) {
     const char* kinds[] = {"", "1", "2", "7", "8", "x", "0"};
     for (int i = 0; i < 7; ++i) SetLine(i + 1, "", kinds[i]);
     animationClock = 0;
-    DrawPageDecorations(0);
+    DrawPageDecorations(FrameCanvas(), chapterView, 0);
     const std::uint32_t expected[] = {kBackground, 0xFFFFFF, 0xFF0000, 0xFF00FF, 0x7DE3CA, kBackground, kBackground};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(Pixel(20, 181 + 12 * (i + 1)), expected[i]) << "kind '" << kinds[i] << "'";
 }

@@ -169,10 +169,10 @@ TEST_F(ScrollingTest, BarZoneFollowsTheSkin) {
                  {2, 780, false}, {2, 781, true}, {2, 795, true}, {2, 796, false}};
     for (const auto& c : cases) {
         activeSkin = c.skin;
-        pointerHighlight = 1;
+        SetPointerHighlight(1);
         Snapshot(c.x, 300, 0);
         HandleScrollbarDrag();
-        EXPECT_EQ(pointerHighlight, c.inside ? 2 : 1) << c.skin << " x " << c.x;
+        EXPECT_EQ(PointerHighlight(), c.inside ? 2 : 1) << c.skin << " x " << c.x;
     }
 }
 
@@ -183,10 +183,10 @@ TEST_F(ScrollingTest, PointerHighlightAndGlowOverTheBar) {
         HandleScrollbarDrag();
     }
     EXPECT_EQ(scrollbarGlow, 125);
-    EXPECT_EQ(pointerHighlight, 2);
+    EXPECT_EQ(PointerHighlight(), 2);
     Snapshot(780, 300, 1);  // pressed: normal colours while the bar is held
     HandleScrollbarDrag();
-    EXPECT_EQ(pointerHighlight, 1);
+    EXPECT_EQ(PointerHighlight(), 1);
     EXPECT_EQ(scrollbarGlow, 125);
     for (int f = 0; f < 24; ++f) {
         Snapshot(400, 300, 0);

@@ -147,3 +147,20 @@ TEST_F(SkinsTest, WipesPresentSeventyFiveFramesEachAndKeepTheClock) {
 
 }  // namespace
 }  // namespace magtest
+
+namespace magtest {
+namespace {
+
+// A skin number without a row in the table is an error where it is first used, never another
+// skin's tables.
+TEST(SkinTableDeathTest, UnknownSkinsStopTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int skin : {1, 2}) EXPECT_EQ(SkinSlot(skin), skin - 1);
+    for (int skin : {0, 3, -1}) EXPECT_DEATH(SkinSlot(skin), "there is no skin " + std::to_string(skin)) << skin;
+    activeSkin = 3;
+    EXPECT_DEATH(TextAreaBottom(), "there is no skin 3");
+    activeSkin = 1;
+}
+
+}  // namespace
+}  // namespace magtest

@@ -9,6 +9,7 @@
 
 #include "display/runtime.h"
 #include "music/module_player.h"
+#include "music/note_table.h"
 #include "music/virtual_output.h"
 #include "tests/music/xm_fixture.h"
 
@@ -107,6 +108,19 @@ TEST_F(ModulePlayer, FailedLoadsPlayNothing) {
     // A MOD that libxmp loads and then crashes on while playing: it must never reach libxmp.
     const auto crafted = ReadTestFile("crafted-mod-play-frame.mod");
     ASSERT_EQ(crafted.size(), 3133u);
+    // Songs that play nothing: no orders, orders naming only patterns the file lacks, no patterns.
+    FixtureSong song = TwoPatternSong();
+    song.orders = {};
+    const auto noOrders = BuildFixtureXm(song);
+    song.orders = {2, 7, 255};
+    const auto missingPatterns = BuildFixtureXm(song);
+    song.orders = {0};
+    song.patterns = {};
+    const auto noPatterns = BuildFixtureXm(song);
+    // The file ends inside a pattern's cells, which libxmp reads otherwise than the analyser's
+    // table (found by fuzz_module).
+    const auto cutInCells = ReadTestFile("pattern-cells-cut-off.xm");
+    ASSERT_EQ(cutInCells.size(), 353u);
     struct Case {
         const char* what;
         const unsigned char* data;
@@ -122,6 +136,10 @@ TEST_F(ModulePlayer, FailedLoadsPlayNothing) {
         {"header size 277", longHeader.data(), static_cast<std::int32_t>(longHeader.size())},
         {"crafted MOD", crafted.data(), static_cast<std::int32_t>(crafted.size())},
         {"the length cut into the header", bytes.data(), 300},
+        {"song length 0", noOrders.data(), static_cast<std::int32_t>(noOrders.size())},
+        {"only missing patterns", missingPatterns.data(), static_cast<std::int32_t>(missingPatterns.size())},
+        {"no patterns", noPatterns.data(), static_cast<std::int32_t>(noPatterns.size())},
+        {"cut inside a pattern", cutInCells.data(), static_cast<std::int32_t>(cutInCells.size())},
     };
     for (const Case& c : cases) {
         // A good module first, so the failure also has to drop it.
@@ -141,6 +159,23 @@ TEST_F(ModulePlayer, FailedLoadsPlayNothing) {
         for (std::int64_t i = before * 2; i < frames * 2; ++i) ASSERT_EQ(pcm[i], 0) << c.what << ": sound plays";
         for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(ModuleNoteAt(ch), 0) << c.what;
     }
+}
+
+TEST_F(ModulePlayer, AZeroRowPatternIsTheTwoHundredFiftySixRowsLibxmpPlays) {
+    FixtureSong song = TwoPatternSong();
+    song.orders = {2, 1};
+    song.patterns.push_back({});
+    const auto zeroRows = BuildFixtureXm(song);
+    NoteTable table;
+    ASSERT_TRUE(ReadNoteTable(zeroRows.data(), static_cast<std::int32_t>(zeroRows.size()), &table));
+    EXPECT_EQ(table.patterns.at(2).rows, 256);
+    // The analyser's next order starts when the sound's does: after 256 rows, not 64.
+    ASSERT_TRUE(ModuleLoad(zeroRows.data(), static_cast<std::int32_t>(zeroRows.size())));
+    ModulePlay();
+    AdvanceVirtualClock(255.5 * kRowSeconds);
+    EXPECT_EQ(AudibleStep(), -1);
+    AdvanceVirtualClock(0.5 * kRowSeconds + 0.05);
+    EXPECT_EQ(AudibleStep(), 0) << "pattern 1's first row, as the song's own first order has it";
 }
 
 TEST_F(ModulePlayer, PlayModuleWithoutAModuleLeavesNoChannels) {

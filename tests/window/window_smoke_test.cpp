@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include "display/frame.h"
 #include "magazine/magazine.h"
 #include "magazine/skins.h"
+#include "tests/common/silent_sound_server.h"
 
 extern char** environ;
 
@@ -196,7 +198,8 @@ TEST_F(WindowSmoke, AJourneyThroughTheRealWindowEndsWithExitZero) {
         };
     };
 
-    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere"},
+    // --fresh: the design's start, and the reader's own place is never touched.
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--fresh"},
                      {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
                       "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
     ASSERT_GT(program_, 0);
@@ -226,7 +229,7 @@ TEST_F(WindowSmoke, AJourneyThroughTheRealWindowEndsWithExitZero) {
     EXPECT_LT(SameShare(chart, editorial, kTextArea), 0.9) << "the monthly chart did not open";
     Pause(3);  // past the wipe
     const auto chartShown = Screenshot();
-    Click(716, 99);  // Rules
+    Click(716, 75);  // Rules
     const auto rules = ScreenWhen(changed(chartShown), 20);
     EXPECT_LT(SameShare(rules, chartShown, kTextArea), 0.9) << "the rules did not open";
     Pause(3);
@@ -241,4 +244,80 @@ TEST_F(WindowSmoke, AJourneyThroughTheRealWindowEndsWithExitZero) {
     const int status = WaitFor(program_, 20);
     program_ = -1;
     EXPECT_EQ(status, 0) << "the program's exit status (-1000: still running)";
+}
+
+// The colour bands before the intro: every row one colour.
+bool OnlyBands(const std::vector<std::uint32_t>& s) {
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 1; x < kFrameWidth; ++x)
+            if (s[y * kFrameWidth + x] != s[y * kFrameWidth]) return false;
+    return true;
+}
+
+TEST_F(WindowSmoke, AHungSoundServerDelaysNothingAndSigtermEndsTheProgram) {
+    const std::string server = StartSilentSoundServer();
+    ASSERT_FALSE(server.empty()) << "no socket for the silent sound server";
+    const std::vector<std::uint32_t> black(kFramePixels, 0);
+    const Box screen{0, 0, 799, 599};
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--fresh"},
+                     {"DISPLAY=" + display, "SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + server,
+                      SanitizerPreload(), "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
+    ASSERT_GT(program_, 0);
+    using Clock = std::chrono::steady_clock;
+    const auto bands = ScreenWhen([&](const auto& s) { return SameShare(s, black, screen) < 0.9; }, 20);
+    ASSERT_TRUE(!bands.empty() && SameShare(bands, black, screen) < 0.9) << "the window never showed";
+    const auto bandsSeen = Clock::now();
+    // The bands run 1.65 s; the intro's first tune may wait a second for the device, no longer.
+    const auto intro = ScreenWhen([](const auto& s) { return !OnlyBands(s); }, 20);
+    const double introAfter = std::chrono::duration<double>(Clock::now() - bandsSeen).count();
+    ASSERT_FALSE(OnlyBands(intro)) << "the intro never showed";
+    EXPECT_LT(introAfter, 1.65 + 2) << "seconds from the bands to the intro";
+
+    Pause(1);
+    Click(400, 300);  // on to the magazine, which starts its module
+    Pause(2);
+    for (int x : {101, 693, 757, 37}) Click(x, 142);  // Music 2, 3, 4, 1
+
+    kill(program_, SIGTERM);
+    const int status = WaitFor(program_, 1);
+    program_ = -1;
+    EXPECT_EQ(status, 0) << "the exit status within a second of SIGTERM (-1000: still running)";
+}
+
+TEST(NoDisplay, TheMessageNamesTheDisplayTried) {
+    const std::string command = "DISPLAY=:97 " VQM_BINARY_DIR "/varnholtquillmere --window 2>&1 >/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+    EXPECT_NE(pclose(out), 0);
+    EXPECT_NE(text.find("DISPLAY=:97"), std::string::npos) << text;
+}
+
+// The window manager and the task bar take the window's icon from _NET_WM_ICON; the program sets
+// it from its embedded icon before the window is shown.
+TEST_F(WindowSmoke, TheWindowCarriesItsIcon) {
+    if (!Have("xprop")) GTEST_SKIP() << "xprop is missing";
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--window", "--fresh"},
+                     {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
+                      "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
+    ASSERT_GT(program_, 0);
+    const std::string out = "/tmp/vqm-icon-" + std::to_string(getpid()) + ".txt";
+    std::string icon;
+    for (double t = 0; t < 20 && icon.find("Icon (64 x 64)") == std::string::npos; t += 0.25) {
+        Pause(0.25);
+        // The window is found by its title; xprop prints the icon's size and a picture of it.
+        std::system(("DISPLAY=" + display + " xprop -name 'CODED BY HALVERGOST :-)' _NET_WM_ICON >" + out +
+                     " 2>/dev/null")
+                        .c_str());
+        std::ifstream in(out);
+        icon.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::remove(out.c_str());
+    EXPECT_NE(icon.find("_NET_WM_ICON(CARDINAL)"), std::string::npos) << icon.substr(0, 200);
+    EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
+    kill(program_, SIGTERM);
+    EXPECT_EQ(WaitFor(program_, 20), 0) << "SIGTERM ends the program through its shutdown";
+    program_ = -1;
 }

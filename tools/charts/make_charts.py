@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the chart chapters (1 to 9) of the issue text and the world fact sheet from the dataset.
 
-    python3 tools/charts/make_charts.py [--out DIR]
+    python3 tools/charts/make_charts.py [--out DIR] [--world FILE]
 
-Reads content/data/charts/world.json; writes content/data/text/chapter01.txt .. chapter09.txt and
+Reads content/data/charts/world.json (or FILE, to try a changed dataset); writes content/data/text/chapter01.txt .. chapter09.txt and
 content/data/charts/WORLD.md, under DIR instead of the repository when given (the tests compare). The outputs are committed; the normal build never runs this.
 
 How the figures are counted (the Rules chapter says the same to the readers): every voting sheet
@@ -284,16 +284,22 @@ def chapter1(f):
     require(gotm != first["group"] and gotm_ranks[0] > 3, "the group of the month is outside the top three")
     prev_ranks = sorted(f.chart_position(p) for p in f.releases(before, i))
     require(before != gotm and len(prev_ranks) >= 2, "last month's group is beaten")
+    # Rows the page has room for: heading, an eight-line caption and the table frame above, the
+    # best-of line below.
+    shown = LENGTHS[1] - 5 - 8 - 4 - 5
+    rest = prods[shown:]
+    require(len(rest) >= 2, "more were charted than the table prints")
     caption = wrap(
         "%s last topped this chart in %s. %s, shown at the %s, put them back there in style: %d "
-        "points from %d of the %d sheets, %d clear of %s by %s. %s hold %s place as well, with %s, and yet the group "
-        "race went to %s, who won it without a single entry in the top three. %s, Group Of The Month "
-        "in %s, placed %s productions between %s and %s. At the foot of the table %s by %s was named "
-        "on %s sheets, and every one of them counted." %
-        (first["group"], month_name(tops[-1]), first["title"], first["party"], first["points"], first["votes"], f.sheets[i],
-         first["points"] - second["points"], second["title"], second["group"], second["group"], nth(3),
-         third["title"], gotm, before, month_of(i - 1)[0], num(len(prev_ranks)), nth(prev_ranks[0]),
-         nth(prev_ranks[-1]), last["title"], last["group"], num(last["votes"])))
+        "points from %d of the %d sheets, %d clear of %s by %s. %s hold %s place as well, with %s. "
+        "The group race still went elsewhere, to %s, whose best entry came %s. %s, Group Of The "
+        "Month in %s, placed %s productions between %s and %s. The table ends with the %s; %s more "
+        "were charted, down to %s by %s, named on %s sheets." %
+        (first["group"], month_name(tops[-1]), first["title"], first["party"], first["points"], first["votes"],
+         f.sheets[i], first["points"] - second["points"], second["title"], second["group"], second["group"],
+         nth(3), third["title"], gotm, nth(gotm_ranks[0]), before, month_of(i - 1)[0], num(len(prev_ranks)),
+         nth(prev_ranks[0]), nth(prev_ranks[-1]), nth(shown), num(len(rest)),
+         last["title"], last["group"], num(last["votes"])))
     top = first["points"]
     t = production_table()
     out = [blank()] + heading("THE MONTHLY CHART  -  " + month_name(i).upper()) + [blank()]
@@ -309,7 +315,7 @@ def chapter1(f):
         parts += ["N1", " Best %s: " % {"demo": "demo", "intro": "intro", "music": "music disk"}[k],
                   "Q1", "%s (%s)." % (best[k]["title"], nth(f.chart_position(best[k])))]
     tail += [line(0, *parts), blank(), rainbow()]
-    shown = LENGTHS[1] - len(out) - len(tail)
+    require(shown == LENGTHS[1] - len(out) - len(tail), "the caption keeps its %d lines" % (len(caption)))
     for r, p in enumerate(prods[:shown], 1):
         out.append(production_row(t, r, p, top))
     return fit(out + tail, LENGTHS[1], "chapter 1")
@@ -328,10 +334,17 @@ def chapter2(f):
     top = max(votes.values())
     out = [blank()] + heading(month_name(i).upper() + " AT A GLANCE") + [blank()]
     diff = f.sheets[i] - f.sheets[i - 1]
+    busiest = sorted(TYPE_NAME, key=lambda k: -counts[k])
+    loudest = sorted(TYPE_NAME, key=lambda k: -votes[k])
+    require(counts[busiest[0]] > counts[busiest[1]] and loudest[0] == busiest[0],
+            "one type was the busiest and drew the most votes")
+    require(counts["demo"] < counts[busiest[0]], "demos were outnumbered")
     out += wrap("This month %d productions from %d groups reached the charts, against %d in %s. "
-                "The desk counted %d sheets, %s %s than in %s." %
+                "The desk counted %d sheets, %s %s than in %s. %s outnumbered demos %s to %s and drew "
+                "%d votes, more than any other type." %
                 (len(prods), len({p["group"] for p in prods}), len(prev), month_of(i - 1)[0],
-                 f.sheets[i], num(abs(diff)), "more" if diff >= 0 else "fewer", month_of(i - 1)[0]))
+                 f.sheets[i], num(abs(diff)), "more" if diff >= 0 else "fewer", month_of(i - 1)[0],
+                 TYPE_PLURAL[busiest[0]], num(counts[busiest[0]]), num(counts["demo"]), votes[busiest[0]]))
     out += [blank(), t.top(), t.header(), t.sep()]
     for k in ["demo", "intro", "music", "game", "tool", "mag"]:
         filled, track = bar(votes[k], top, 30)
@@ -352,15 +365,18 @@ def chapter2(f):
         out.append(line(0, "S1", " %-30s" % "Xmas09 game competition", "U1", "%-12s" % "online",
                         "21", "%3d entries " % len(games), "31", "  see Articles"))
     big = parties[0]
+    shown = [sum(1 for q in prods if q["party"] == p["name"]) for p in parties]
+    require(len(shown) == 1 or shown[0] > shown[1], "one gathering had the most releases")
     out += [blank()]
-    out += wrap("Party Of The Month: %s in %s, with %d visitors and the most releases of any "
-                "gathering this month." % (big["name"], big["place"], big["visitors"]), "D1")
+    said = ("Party Of The Month: %s in %s, with %d visitors and the most releases of any gathering "
+            "this month." % (big["name"], big["place"], big["visitors"]))
     year_ago = [p for p in f.parties(i - 12) if p["place"] == big["place"]]
     if year_ago:
         then = year_ago[0]
         n = sum(1 for q in f.month(i - 12) if q["party"] == then["name"])
-        out += [blank(), line(0, "F1", " A year ago: ", "Q1", "%s had %d visitors and %s releases." %
-                              (then["name"], then["visitors"], num(n)))]
+        said += " A year earlier the %s edition drew %d and showed %s releases." % (
+            then["name"].rsplit(" ", 1)[1], then["visitors"], num(n))
+    out += wrap(said, "D1")
     out += [rainbow()]
     return fit(out, LENGTHS[2], "chapter 2")
 
@@ -427,7 +443,7 @@ def saltmirror_story(f, name):
     return ("Saltmirror have been in these charts since our second issue, and lately they have been the "
             "group that finishes third: third in the 2008 table, third again in 2009, and Group Of The "
             "Month only %s times before this one, most recently in %s. February turned that around "
-            "without a single production in the top three. %s came %s, %s %s and %s %s, and %d points "
+            "from below the podium. %s came %s, %s %s and %s %s, and %d points "
             "were enough: %d ahead of %s and %d ahead of %s, the closest three-way finish since %s." %
             (num(len(won)), month_name(won[-1]),
              mag["title"], nth(ranks[0]), mine[1]["title"], nth(ranks[1]), mine[2]["title"], nth(ranks[2]),
@@ -438,9 +454,12 @@ def saltmirror_story(f, name):
 def saltmirror_quote(f, name):
     writer = next(m["handle"] for m in f.groups[name]["members"] if m["role"] == "text")
     mag = f.groups[name]["mag"]
+    mine = f.releases(name, f.issue)
+    require(all(p["party"] is None for p in mine), "none of the three was shown at a party")
+    require(len(mine) == 3, "three releases, as the quote counts them")
     return ("\"Nobody in %s believed it until Brisca's note came,\" says %s, who writes most of %s. "
-            "\"We had no party release and no big demo this month, only three things we had promised "
-            "people and finished. Maybe that is the whole trick.\"" % (f.groups[name]["home"], writer, mag))
+            "\"Nothing went to a party this month. We had promised people three things since the autumn, "
+            "and in February we finished all three.\"" % (f.groups[name]["home"], writer, mag))
 
 
 def pts_gap(ranking, a, b):
@@ -524,9 +543,15 @@ def chapter4(f):
     order = sorted(f.groups.values(), key=lambda g: (-sum(p["points"] for p in f.releases(g["name"])), g["name"]))
     out = [blank(), blank()] + blocklogo.lines("RELEASE STATS", ("P1", "Q1", "R1"))
     out += [blank()]
+    every = [g["name"] for g in order if all(f.releases(g["name"], m) for m in range(1, f.issue + 1))]
+    newest = max(g["founded"] for g in order)
+    late = [g["name"] for g in order if g["founded"] == newest]
+    require(len(every) == 1 and len(late) == 2, "one group charted every month, and two arrived last together")
     out += wrap("Every group in the charts, month by month since it was founded: releases by type "
                 "and the points they earned. Groups are ordered by their all-time points; a dot "
-                "means nothing that month. The bar compares a month with the group's own best.")
+                "means nothing that month, and the bar compares a month with the group's own best. "
+                "Only %s have charted in all %d months. The newest names, %s and %s, both arrived "
+                "in %s." % (every[0], f.issue, late[0], late[1], month_name(newest)))
     out += [blank()]
     tail = [rainbow()]
     fixed = len(out) + len(tail) + sum(len(chapter4_block(f, g, 0)) + 2 for g in order)
@@ -548,19 +573,18 @@ def chapter5(f):
     k = prods.index(rival)
     level = prods[k - 1]
     ties = [r for r in range(1, 10) if prods[r]["points"] == prods[r - 1]["points"]]
+    require(f.group_points(iss)[0][0] == lead, "the group at the top of the table also won the year's group race")
     require(len(theirs) == 4 and prods[0]["issue"] == prods[1]["issue"] and prods[1]["group"] == lead,
             "one group holds four of the top five and the first two came out together")
     require(level["group"] == lead and level["points"] == rival["points"] and ties == [k],
             "the one tie of the top ten, between the outsider and the leader")
-    month_pts = sum(p["points"] for p in f.releases(lead, prods[0]["issue"]))
     out = [blank()] + heading("THE YEAR %d: TOP PRODUCTIONS" % year) + [blank()]
     out += wrap("%s's year shows at the top of this table as plainly as in the group race: %s of the top "
-                "five are theirs, and %s and %s came out in the same month, %s, when the group took %d "
-                "points. Only %s's %s broke the run, level with %s on %d points and placed below it on "
+                "five are theirs, and the first two, %s and %s, came out together in %s. Only %s's %s broke the run, level with %s on %d points and placed below it on "
                 "votes, %d to %d: the one tie in the year's top ten that rule 5.3 had to settle. In all, "
                 "%d productions were charted in %d; the rank here is the year's, not the month's." %
                 (lead, num(len(theirs)), prods[0]["title"], prods[1]["title"], month_name(prods[0]["issue"]),
-                 month_pts, rival["group"], rival["title"], level["title"], rival["points"], level["votes"],
+                 rival["group"], rival["title"], level["title"], rival["points"], level["votes"],
                  rival["votes"], len(prods), year))
     t = production_table()
     out += [blank(), t.top(), t.header(), t.sep()]
@@ -570,6 +594,19 @@ def chapter5(f):
         out.append(production_row(t, r, p, top))
     out += [t.bottom(), blank(), rainbow()]
     return fit(out, LENGTHS[5], "chapter 5")
+
+
+def dips(f, issues):
+    """The runs of months in which the sheets fell, as (last month before the fall, last month of it)."""
+    runs = []
+    for m in issues[1:]:
+        if f.sheets[m] >= f.sheets[m - 1]:
+            continue
+        if runs and runs[-1][1] == m - 1:
+            runs[-1] = (runs[-1][0], m)
+        else:
+            runs.append((m - 1, m))
+    return runs
 
 
 def chapter6(f):
@@ -582,7 +619,6 @@ def chapter6(f):
     low = min(iss, key=lambda m: f.sheets[m])
     high = max(iss, key=lambda m: f.sheets[m])
     busiest = max(iss, key=lambda m: len(per[m]))
-    back = next(m for m in iss if m > low and f.sheets[m] > f.sheets[low - 1])
     xmas = [p for p in per[high] if p["party"] == "Xmas09"]
     for y in (year - 1, year):
         require(month_of(min(issues_of_year(y), key=lambda m: f.sheets[m]))[0] in ("June", "July", "August")
@@ -591,12 +627,23 @@ def chapter6(f):
     require(f.sheets[high] == max(f.sheets.values()) and busiest == high and xmas,
             "December the biggest month ever, and the busiest of the year, Xmas09 games included")
     out = [blank()] + heading("THE YEAR %d MONTH BY MONTH" % year) + [blank()]
-    out += wrap("Sheets grew through %d with one dip, as they did the year before: %s brought %d, the fewest of the "
-                "year, while half the scene was away, and %s came back with %d. %s, the party month, "
-                "brought %d sheets, more than we have ever counted, and %d releases, %s of them games "
-                "from the Xmas09 competition." %
-                (year, month_of(low)[0], f.sheets[low], month_of(back)[0], f.sheets[back], month_of(high)[0],
-                 f.sheets[high], len(per[high]), num(len(xmas))))
+    runs = dips(f, iss)
+    require(len(runs) == 2 and runs[0][1] - runs[0][0] == 1 and runs[1][1] - runs[1][0] >= 2,
+            "two dips in the year: one of a single month, then a longer slide")
+    require(runs[1][1] == low and month_of(low)[0] in ("June", "July", "August"),
+            "the longer slide ends at the year's low, in the summer")
+    fall = f.sheets[low - 1] - f.sheets[low]
+    require(fall >= 0.1 * f.sheets[low - 1], "the summer month fell by a tenth or more")
+    (a, b), (c, d) = runs
+    back = next(m for m in iss if m > low and f.sheets[m] > f.sheets[c])
+    out += wrap("Sheets fell twice in %d: from %d in %s to %d in %s, and for %s months running after "
+                "%s's %d, down to %d in %s, the year's fewest and %d below %s. %s was the first month "
+                "back above %s, with %d. %s, the party month, brought %d sheets, the most we have ever "
+                "counted, and %d releases, %s of them Xmas09 games." %
+                (year, f.sheets[a], month_of(a)[0], f.sheets[b], month_of(b)[0], num(d - c), month_of(c)[0],
+                 f.sheets[c], f.sheets[d], month_of(d)[0], fall, month_of(low - 1)[0], month_of(back)[0],
+                 month_of(c)[0], f.sheets[back], month_of(high)[0], f.sheets[high], len(per[high]),
+                 num(len(xmas))))
     out += [blank(), t.top(), t.header(), t.sep()]
     top = max(sum(p["points"] for p in v) for v in per.values())
     for m in iss:
@@ -622,6 +669,11 @@ def chapter6(f):
     return fit(out, LENGTHS[6], "chapter 6")
 
 
+def the(group):
+    """A group's name as a sentence carries it: collectives take the article."""
+    return "the " + group if group.endswith("Collective") else group
+
+
 def chapter7(f):
     year = chart_year(f)
     iss = issues_of_year(year)
@@ -642,13 +694,31 @@ def chapter7(f):
             "the runner-up led after September, the winner third")
     require(f.group_points(iss[:11])[0][0] == name and nov_pts == record, "a record November put them ahead")
     out = [blank()] + heading("GROUP OF THE YEAR %d: %s" % (year, name.upper())) + [blank()]
-    out += wrap("Until the autumn, %d belonged to %s. After %s they led with %d points, %d ahead of "
+    # Who led the year's table after each month up to September, as runs of months.
+    leads = []
+    for k in range(9):
+        g = f.group_points(iss[:k + 1])[0][0]
+        if leads and leads[-1][0] == g:
+            leads[-1][2] = iss[k]
+        else:
+            leads.append([g, iss[k], iss[k]])
+    require(len(leads) >= 3 and leads[-1][0] == second[0] and leads[-1][1] > iss[2],
+            "the runner-up took the lead in the spring, after others had held it")
+    require(all(g != name for g, _, _ in leads), "the winner led in none of the first nine months")
+
+    def span(a, b):
+        return month_of(a)[0] if a == b else "%s and %s" % (month_of(a)[0], month_of(b)[0]) if b == a + 1 \
+            else "%s to %s" % (month_of(a)[0], month_of(b)[0])
+    earlier = ["%s after %s" % (the(g), span(a, b)) for g, a, b in leads[:-1]]
+    out += wrap("%s groups led %d before %s took over in %s: %s. After %s %s had %d points, %d ahead of "
                 "%s and %d ahead of %s. Then %s had the autumn of their lives: %s and %s in %s, %d points, "
                 "and in %s %d, the best month any group has had in these pages, with %s at its head. "
                 "They ended on %d points, %d ahead of %s, and Group Of The Month %s times. \"We stopped "
                 "going to parties to win and went to finish things,\" says %s. \"It turned out to be the "
                 "same thing.\"" %
-                (year, second[0], month_of(sep)[0], at_sep[0][1], at_sep[0][1] - at_sep[1][1], at_sep[1][0],
+                (num(len(leads) - 1).capitalize(), year, second[0], month_of(leads[-1][1])[0],
+                 ", ".join(earlier[:-1]) + ", and " + earlier[-1] if len(earlier) > 1 else earlier[0],
+                 month_of(sep)[0], second[0], at_sep[0][1], at_sep[0][1] - at_sep[1][1], at_sep[1][0],
                  at_sep[0][1] - at_sep[2][1], name, name, oct_best[0]["title"], oct_best[1]["title"],
                  month_of(oct_)[0], oct_pts, month_of(nov)[0], nov_pts, nov_best["title"], pts,
                  pts - second[1], second[0], num(gm), organiser))
@@ -684,7 +754,10 @@ def chapter8(f):
         best = f.ranked([p for p in f.prods if p["type"] == k])[:8]
         tail += [rainbow(), line(0, TYPE_CODE[k], " BEST " + TYPE_PLURAL[k].upper() + " OF ALL TIME")]
         for r, p in enumerate(best, 1):
-            tail.append(line(0, "E1", " %2d  " % r, "Q1", "%-23s" % p["title"], "T1", "%-20s" % p["group"],
+            # Two spaces at least between the columns, or a long title reads into its group.
+            if len(p["title"]) > 22 or len(p["group"]) > 19:
+                raise SystemExit("chapter 8: %s by %s is too wide for its list" % (p["title"], p["group"]))
+            tail.append(line(0, "E1", " %2d  " % r, "Q1", "%-24s" % p["title"], "T1", "%-21s" % p["group"],
                              "S1", "%-7s" % short_month(p["issue"]), "21", "%4d" % p["points"]))
     tail += wrap("Ties are broken by the number of sheets, then by title. Points are never "
                  "scaled: a score from a busy month counts the same as one from a quiet month.", "U1")
@@ -844,17 +917,22 @@ def world_md(f):
 
 
 def main():
-    out_root = ROOT
-    if len(sys.argv) == 3 and sys.argv[1] == "--out":
-        out_root = sys.argv[2]
-    elif len(sys.argv) != 1:
-        print("usage: make_charts.py [--out DIR]")
+    out_root, world = ROOT, WORLD
+    args = sys.argv[1:]
+    while len(args) >= 2 and args[0] in ("--out", "--world"):
+        if args[0] == "--out":
+            out_root = args[1]
+        else:
+            world = args[1]
+        args = args[2:]
+    if args:
+        print("usage: make_charts.py [--out DIR] [--world FILE]")
         return 2
     text_dir = os.path.join(out_root, "content", "data", "text")
     chart_dir = os.path.join(out_root, "content", "data", "charts")
     os.makedirs(text_dir, exist_ok=True)
     os.makedirs(chart_dir, exist_ok=True)
-    with open(WORLD, encoding="utf-8") as fh:
+    with open(world, encoding="utf-8") as fh:
         f = Figures(json.load(fh))
     chapters = [None, chapter1, chapter2, chapter3, chapter4, chapter5, chapter6, chapter7, chapter8, chapter9]
     bad = False

@@ -24,7 +24,7 @@ XMAS09 = 38           # the December 2009 issue
 TYPES = ["demo", "intro", "music", "tool", "game", "mag"]
 
 PLACES = ["Vessmark", "Quorra", "Tollvik", "Brenmouth", "Ardenhal", "Lumsk", "Orvaal", "Pellbridge",
-          "Harrowmere", "Dunmarrow", "Skelde", "Vintermo", "Oxlund", "Kessenholm", "Rook Haven"]
+          "Harrowmere", "Dunnock", "Skelde", "Vintermo", "Oxlund", "Kessenholm", "Rook Haven"]
 
 # name, tag, home, founded issue, activity (releases per month), quality (vote pull), mag title
 GROUPS = [
@@ -40,19 +40,19 @@ GROUPS = [
     ("Mistvane", "MSV", "Skelde", 6, 0.95, 1.15, None),
     ("Glimmerhaus", "GLH", "Vintermo", 5, 0.80, 0.85, "Glimmer Notes"),
     ("Quennmar", "QNM", "Oxlund", 3, 0.75, 0.90, None),
-    ("Brassfen", "BRF", "Dunmarrow", 8, 0.80, 1.00, None),
+    ("Brassfen", "BRF", "Dunnock", 8, 0.80, 1.00, None),
     ("Nocturnelle", "NCT", "Kessenholm", 7, 0.70, 1.05, None),
-    ("Velkasso", "VLK", "Quorra", 10, 0.75, 0.85, None),
+    ("Dorn & Daughters", "D+D", "Quorra", 10, 0.75, 0.85, None),
     ("Arkenbrae", "ARK", "Tollvik", 9, 0.65, 0.80, None),
-    ("Orrowmark", "ORM", "Rook Haven", 12, 0.70, 0.95, None),
-    ("Tessellune", "TSL", "Vessmark", 11, 0.60, 0.75, None),
-    ("Cindergloam", "CDG", "Lumsk", 14, 0.65, 0.90, None),
-    ("Ferrowdale", "FRD", "Brenmouth", 13, 0.55, 0.70, None),
-    ("Umbracoil", "UMB", "Skelde", 16, 0.60, 0.85, None),
-    ("Korvaline", "KVL", "Orvaal", 18, 0.55, 0.80, None),
+    ("The Lampwrights", "TLW", "Rook Haven", 12, 0.70, 0.95, None),
+    ("The Tessellators", "TSX", "Vessmark", 11, 0.60, 0.75, None),
+    ("Three Left Feet", "3LF", "Lumsk", 14, 0.65, 0.90, None),
+    ("Fourth Floor", "4FL", "Brenmouth", 13, 0.55, 0.70, None),
+    ("P.A.S.T.E.", "PST", "Skelde", 16, 0.60, 0.85, None),
+    ("Bad Pennies", "BPN", "Orvaal", 18, 0.55, 0.80, None),
     ("Shalecourt", "SHC", "Ardenhal", 20, 0.50, 0.70, None),
     ("Pyrrhavon", "PYR", "Pellbridge", 22, 0.55, 0.90, None),
-    ("Emberlyn", "EMB", "Harrowmere", 24, 0.50, 0.75, None),
+    ("Late Bus", "LBS", "Harrowmere", 24, 0.50, 0.75, None),
     ("Gossamer Drift", "GSD", "Kessenholm", 26, 0.55, 0.95, None),
 ]
 
@@ -169,10 +169,15 @@ class Titles:
         raise SystemExit("ran out of titles for a %s (%s, %d used)" % (kind, {k: len(v) for k, v in self.pools.items()}, len(self.used)))
 
 
+def crowd(issue, visitors):
+    """Parties grow with the scene: from about 0.6 of the drawn number in issue 1 to 1.6 in issue 40."""
+    return int(round(visitors * (0.6 + (issue - 1) / 39.0)))
+
+
 def parties(rng):
     """Two to three gatherings a month; the December ones are the season's big events."""
-    names = [("Tollvik Winter Gathering", "Tollvik", 12), ("Kessenholm Lights", "Kessenholm", 12),
-             ("Brenmouth Tide", "Brenmouth", 6), ("Quorra Assembly Hall", "Quorra", 3),
+    names = [("Tollvik Icebreak", "Tollvik", 12), ("Kessenholm Lights", "Kessenholm", 12),
+             ("Brenmouth Tide", "Brenmouth", 6), ("Quorra Drill Hall", "Quorra", 3),
              ("Vessmark Spring Fair", "Vessmark", 4), ("Lumsk Basement Session", "Lumsk", None),
              ("Orvaal Harbour Meet", "Orvaal", 8), ("Skelde Longnight", "Skelde", 11),
              ("Pellbridge Summer Camp", "Pellbridge", 7), ("Ardenhal Forge", "Ardenhal", 10),
@@ -184,10 +189,10 @@ def parties(rng):
         for name, place, m in names:
             if m == month:
                 out.append({"name": "%s %d" % (name, year), "place": place, "issue": issue,
-                            "visitors": rng.randint(140, 260) if m == 12 else rng.randint(60, 190)})
+                            "visitors": crowd(issue, rng.randint(140, 260) if m == 12 else rng.randint(60, 190))})
         if issue % 2 == 0:
             out.append({"name": "Lumsk Basement Session %d" % (issue // 2), "place": "Lumsk",
-                        "issue": issue, "visitors": rng.randint(25, 60)})
+                        "issue": issue, "visitors": crowd(issue, rng.randint(25, 60))})
     # The ninth winter game competition ran online through December 2009.
     out.append({"name": "Xmas09", "place": "online", "issue": XMAS09, "visitors": 0})
     return out
@@ -220,8 +225,8 @@ def count_sheets(rng, month_prods, sheets):
     filled = [0] * 5
     n = len(month_prods)
     for _ in range(sheets):
-        # Nobody ranks more than about a third of a thin month.
-        k = min(max(1, n // 3), rng.choices(range(1, 6), PLACES_FILLED)[0])
+        # Nobody ranks more than about a third of a thin month, but two releases can both be named.
+        k = min(max(min(n, 2), n // 3), rng.choices(range(1, 6), PLACES_FILLED)[0])
         # Weighted choice without replacement, in order of preference.
         keys = sorted(range(n), key=lambda j: -(rng.random() ** (1.0 / month_prods[j]["hype"])))
         for place, j in enumerate(keys[:k]):

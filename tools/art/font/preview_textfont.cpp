@@ -1,4 +1,5 @@
-// Pictures of the text font through the program's own colour tables, for checking by eye.
+// Pictures of the text font drawn by the program's own glyph renderer and colour tables, for
+// checking by eye.
 //
 // Usage: preview_textfont ARTDIR OUTDIR
 //   OUTDIR/strip_vN.png   the whole strip at 4x, both faces, in variant N
@@ -12,6 +13,7 @@
 #include "content/assets.h"
 #include "display/image_io.h"
 #include "magazine/colour_tables.h"
+#include "magazine/page.h"
 
 namespace {
 std::vector<unsigned char> stripBytes, paletteBytes;
@@ -33,24 +35,14 @@ struct Image {
     Image(int w_, int h_) : w(w_), h(h_), px(static_cast<std::size_t>(w_) * h_, 0) {}
 };
 
-// As the page draws a glyph: index 0 left alone, every other index through the table.
+Canvas CanvasOf(Image& img) { return {img.px.data(), img.w, img.h}; }
+
 void Glyph(Image& img, int code, int x, int y, int face, int variant) {
-    if (code < 32 || code > 255) return;
-    const int col = 1 + 9 * (code - 32);
-    const int base = face == 1 ? 0 : 14;
-    for (int gy = 0; gy < 12; ++gy)
-        for (int gx = 0; gx < 9; ++gx) {
-            const int p = glyphSourceImage[(base + gy) * kGlyphStripWidth + col + gx];
-            const int px = x + gx, py = y + gy;
-            if (p != 0 && px >= 0 && px < img.w && py >= 0 && py < img.h)
-                img.px[static_cast<std::size_t>(py) * img.w + px] =
-                    colourVariantTable[p * kColourVariants + variant - 1];
-        }
+    DrawGlyph(CanvasOf(img), static_cast<std::uint8_t>(code), x, y, 0, img.w - 1, 0, img.h - 1, face, variant);
 }
 
 void Text(Image& img, const std::string& s, int x, int y, int face, int variant) {
-    for (std::size_t i = 0; i < s.size(); ++i)
-        Glyph(img, static_cast<unsigned char>(s[i]), x + 9 * static_cast<int>(i), y, face, variant);
+    DrawText(CanvasOf(img), s, x, y, 0, img.w - 1, 0, img.h - 1, face, variant);
 }
 
 Image Scale(const Image& src, int k) {
@@ -86,12 +78,6 @@ const char* const kParagraph[] = {
 };
 }  // namespace
 
-Blob EmbeddedAsset(AssetId id) {
-    if (id == AssetId::TextFontStrip) return {stripBytes.data(), stripBytes.size()};
-    if (id == AssetId::TextFontPalette) return {paletteBytes.data(), paletteBytes.size()};
-    return {nullptr, 0};
-}
-
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s ARTDIR OUTDIR\n", argv[0]);
@@ -105,7 +91,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s does not hold a text font strip and palette\n", art.c_str());
         return 1;
     }
-    BuildTextColours();
+    BuildTextColoursFrom({stripBytes.data(), stripBytes.size()}, {paletteBytes.data(), paletteBytes.size()});
     bool ok = true;
 
     // The strip, wrapped into bands of 32 characters: bold above light.

@@ -5,8 +5,9 @@
     make_skins.py --preview DIR     writes previews: skins with the button rectangles outlined,
                                     and with the program's overlays simulated
 
-Output under the root: content/data/art/{grunge,carbon}.{pal,img}, content/data/icon/icon48.png,
-content/data/icon/icon256.png, docs/grunge.png, docs/carbon.png. Same input, same bytes."""
+Output under the root: content/data/art/{grunge,carbon}.{pal,img}, content/data/icon/iconN.png at
+48, 64, 128, 256 and 512 px, content/data/icon/window64.rgba (the window's icon, embedded in the
+program), docs/grunge.png, docs/carbon.png. Same input, same bytes."""
 
 import argparse
 import math
@@ -635,8 +636,10 @@ def build():
         rgb = pal[idx]
         out[f"docs/{name}.png"] = L.png_bytes(rgb)
         skins[name] = rgb
-    for size in (256, 48):
+    for size in (512, 256, 128, 64, 48):
         out[f"content/data/icon/icon{size}.png"] = L.png_bytes(icon_png(np.random.default_rng(4003), size))
+    # The window's icon as plain RGBA bytes, row-major, so the program needs no PNG decoder.
+    out["content/data/icon/window64.rgba"] = icon_png(np.random.default_rng(4003), 64).astype(np.uint8).tobytes()
     return out, skins
 
 
@@ -654,7 +657,7 @@ def main():
                 f.write(L.png_bytes(outline(skins[name], buttons)))
             with open(os.path.join(args.preview, f"{name}_overlays.png"), "wb") as f:
                 f.write(L.png_bytes(simulate_overlays(skins[name], skin)))
-        for rel in ("content/data/icon/icon256.png", "content/data/icon/icon48.png"):
+        for rel in (f"content/data/icon/icon{size}.png" for size in (512, 256, 128, 64, 48)):
             with open(os.path.join(args.preview, os.path.basename(rel)), "wb") as f:
                 f.write(files[rel])
         print(f"previews written to {args.preview}")

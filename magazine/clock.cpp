@@ -1,0 +1,3 @@
+#include "magazine/clock.h"
+
+double animationClock = 0;
