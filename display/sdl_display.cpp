@@ -17,15 +17,17 @@ struct SdlDisplay {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     // Streaming texture the frame is uploaded into, once per presented frame: 800 × 600, or
-    // enlarged by the plan's whole factor where the enlargement is done on the CPU.
+    // frameScale times that where the enlargement is made on the way in.
     SDL_Texture* frame = nullptr;
-    // The renderer's nearest-neighbour enlargement of the frame by the plan's whole factor, which
-    // the smooth step takes down to the letterbox. It holds stripRows frame rows at a time (all of
-    // them unless the screen is very large), with one more above and below for the smooth step.
+    int frameScale = 1;
+    // The renderer's nearest-neighbour enlargement of the frame by enlargedScale, which the smooth
+    // step takes down to the letterbox. It holds stripRows frame rows at a time (all of them unless
+    // the screen is very large), with one more above and below for the smooth step.
     SDL_Texture* enlarged = nullptr;
+    int enlargedScale = 0;
     int stripRows = 0;
-    // The renderer cannot draw into textures: the rows are enlarged while converting instead.
-    bool cpuEnlarging = false;
+    bool targets = false;      // the renderer can draw into textures
+    bool shadesOnCpu = false;  // a software rasteriser: its render passes run on the CPU
     ScalePlan plan = {1, ScaleFilter::Nearest, 0, 0, 0, 0};
     RowConverter converter = nullptr;
     int bytesPerPixel = 4;
@@ -40,6 +42,9 @@ struct SdlDisplay {
     float pixelRatio = 1;
 };
 SdlDisplay sdl;
+// Red first in memory, the order in which Mesa keeps an RGBA texture, so that the upload is a plain
+// copy; with blue first it swaps each pixel on the way, at several times the cost of Swap32.
+constexpr Uint32 kFrameFormat = SDL_PIXELFORMAT_BGR888;
 bool startInWindow = false;
 const unsigned char* windowIcon = nullptr;  // square RGBA, windowIconSize pixels a side
 int windowIconSize = 0;
@@ -68,55 +73,81 @@ void SetWindowIcon() {
 }
 
 SDL_Texture* CreateFrameTexture(int scale) {
-    SDL_Texture* t = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                       sdl.width * scale, sdl.height * scale);
+    SDL_Texture* t = SDL_CreateTexture(sdl.renderer, kFrameFormat, SDL_TEXTUREACCESS_STREAMING, sdl.width * scale,
+                                       sdl.height * scale);
     return t;
+}
+
+// The frame texture at `scale` times the frame's size, made anew when that changes; false, with
+// the texture there is kept, where the renderer cannot make one that large.
+bool SizeFrameTexture(int scale) {
+    if (sdl.frame && sdl.frameScale == scale) return true;
+    SDL_Texture* t = CreateFrameTexture(scale);
+    if (!t) return false;
+    SDL_DestroyTexture(sdl.frame);
+    sdl.frame = t;
+    sdl.frameScale = scale;
+    return true;
 }
 
 // The enlargement's size limit in pixels: 32 MB. Above it, at 8K and beyond, it is made in strips.
 constexpr long long kEnlargedPixels = 8LL << 20;
 
+long long EnlargedPixels(int scale) { return static_cast<long long>(sdl.width) * sdl.height * scale * scale; }
+
 // Frame rows per strip of the enlargement by `scale`.
 int StripRows(int scale) {
+    if (EnlargedPixels(scale) <= kEnlargedPixels) return sdl.height;
     const long long rowPixels = static_cast<long long>(sdl.width) * scale * scale;
-    if (rowPixels * sdl.height <= kEnlargedPixels) return sdl.height;
     return std::clamp(static_cast<int>(kEnlargedPixels / rowPixels) - 2, 1, sdl.height);
 }
 
-// A target texture for the plan's enlargement, made when the factor changes. Where the renderer
-// cannot make one that large, the plan falls back to one smooth step from the frame.
-void LayOutEnlargement(ScalePlan& plan) {
-    if (plan.prescale == sdl.plan.prescale && (sdl.enlarged || plan.prescale <= 1)) return;
+void DropEnlargement() {
     SDL_DestroyTexture(sdl.enlarged);
     sdl.enlarged = nullptr;
-    if (plan.prescale <= 1) return;
-    const int rows = StripRows(plan.prescale);
-    const int held = rows < sdl.height ? std::min(sdl.height, rows + 2) : rows;
-    sdl.enlarged = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                     sdl.width * plan.prescale, held * plan.prescale);
-    if (!sdl.enlarged) {
-        plan.prescale = 1;
-        plan.filter = ScaleFilter::Linear;
-        return;
-    }
-    SDL_SetTextureScaleMode(sdl.enlarged, SDL_ScaleModeLinear);
-    sdl.stripRows = rows;
+    sdl.enlargedScale = 0;
 }
 
-// The CPU's enlargement goes into the frame texture itself, made anew when the factor changes.
-void LayOutCpuEnlargement(ScalePlan& plan) {
-    if (plan.prescale == sdl.plan.prescale) return;
-    SDL_Texture* t = CreateFrameTexture(plan.prescale);
-    if (!t) {
-        plan.prescale = 1;  // too large a texture for the renderer: smooth in one step
-        t = CreateFrameTexture(1);
+// A target texture for the renderer's enlargement by `scale`, made when the factor changes.
+bool MakeEnlargement(int scale) {
+    if (sdl.enlarged && sdl.enlargedScale == scale) return true;
+    DropEnlargement();
+    const int rows = StripRows(scale);
+    const int held = rows < sdl.height ? std::min(sdl.height, rows + 2) : rows;
+    sdl.enlarged =
+        SDL_CreateTexture(sdl.renderer, kFrameFormat, SDL_TEXTUREACCESS_TARGET, sdl.width * scale, held * scale);
+    if (!sdl.enlarged) return false;
+    SDL_SetTextureScaleMode(sdl.enlarged, SDL_ScaleModeLinear);
+    sdl.enlargedScale = scale;
+    sdl.stripRows = rows;
+    return true;
+}
+
+// Where a renderer can draw into textures, a GPU enlarges for next to nothing. A software
+// rasteriser shades each enlarged pixel at about the cost of a screen pixel, twice the work of
+// the smooth step alone at 4K, while the CPU copies it for a tenth of that; there, and where the
+// renderer cannot draw into textures, the enlargement is made on the way in, as long as it fits
+// in the renderer's bound. Beyond it the renderer makes it, in strips.
+bool EnlargeOnTheWayIn(int scale) {
+    if (!sdl.targets) return true;
+    return sdl.shadesOnCpu && EnlargedPixels(scale) <= kEnlargedPixels;
+}
+
+void LayOutEnlargement(ScalePlan& plan) {
+    if (plan.prescale > 1 && EnlargeOnTheWayIn(plan.prescale)) {
+        DropEnlargement();
+        if (SizeFrameTexture(plan.prescale)) return;
+    } else if (SizeFrameTexture(1)) {
+        if (plan.prescale <= 1) {
+            DropEnlargement();
+            return;
+        }
+        if (MakeEnlargement(plan.prescale)) return;
+        DropEnlargement();
     }
-    if (t) {
-        SDL_DestroyTexture(sdl.frame);
-        sdl.frame = t;
-    } else {
-        plan.prescale = sdl.plan.prescale;  // keep the texture there is
-    }
+    // Too large a texture for the renderer: smooth in one step from the frame there is.
+    plan.prescale = 1;
+    plan.filter = ScaleFilter::Linear;
 }
 
 // Re-plans the scaling for the renderer's output size, which changes with the window.
@@ -126,10 +157,10 @@ void LayOut() {
     SDL_GetWindowSize(sdl.window, &winW, &winH);
     sdl.pixelRatio = winW > 0 ? static_cast<float>(outW) / winW : 1.0f;
     ScalePlan plan = PlanScaling(outW, outH, sdl.width, sdl.height);
-    if (sdl.cpuEnlarging) LayOutCpuEnlargement(plan);
-    else LayOutEnlargement(plan);
-    // The frame's own copy is nearest-neighbour when it enlarges, smooth only when it is the one step.
-    const bool sharp = plan.filter == ScaleFilter::Nearest || (plan.prescale > 1 && !sdl.cpuEnlarging);
+    LayOutEnlargement(plan);
+    // The frame's own copy is nearest-neighbour when it is enlarged or the copy is by a whole
+    // factor; smooth when it is the one smooth step.
+    const bool sharp = sdl.frameScale == 1 && (sdl.enlarged || plan.filter == ScaleFilter::Nearest);
     SDL_SetTextureScaleMode(sdl.frame, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     sdl.plan = plan;
 }
@@ -216,6 +247,22 @@ Uint32 RendererWindowFlags() {
     return SDL_strncasecmp(driver, "opengl", 6) == 0 ? SDL_WINDOW_OPENGL : 0;
 }
 
+// Mesa's software rasterisers and SDL's own software renderer draw on the CPU.
+bool ShadesOnCpu() {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(sdl.renderer, &info) != 0) return false;
+    if (SDL_strcasecmp(info.name, "software") == 0) return true;
+    if (SDL_strncasecmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(name, software)) return true;
+    return false;
+}
+
 std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySettings& settings, char* why,
                      int whySize) {
     sdl = SdlDisplay{};
@@ -264,9 +311,9 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         SdlClose();
         return 0;
     }
-    sdl.cpuEnlarging = SDL_RenderTargetSupported(sdl.renderer) != SDL_TRUE;
-    sdl.frame = CreateFrameTexture(1);
-    if (!sdl.frame) {
+    sdl.targets = SDL_RenderTargetSupported(sdl.renderer) == SDL_TRUE;
+    sdl.shadesOnCpu = ShadesOnCpu();
+    if (!SizeFrameTexture(1)) {
         Fail(why, whySize, "cannot create the frame texture");
         SdlClose();
         return 0;
@@ -423,15 +470,11 @@ bool SdlShown() { return sdl.shown && !sdl.minimised; }
 void SdlWait(double seconds) { SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(seconds * 1000))); }
 
 bool UploadFrame(const std::uint32_t* pixels, int width, int height) {
-    // Copy32 is the identity: the renderer takes the frame as it is.
-    if (sdl.converter == Copy32 && !sdl.cpuEnlarging)
-        return SDL_UpdateTexture(sdl.frame, nullptr, pixels, width * 4) == 0;
     void* target = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(sdl.frame, nullptr, &target, &pitch) != 0) return false;
     ConvertFrameScaled(pixels, width, height, sdl.converter,
-                       {static_cast<std::uint8_t*>(target), pitch, sdl.bytesPerPixel},
-                       sdl.cpuEnlarging ? sdl.plan.prescale : 1);
+                       {static_cast<std::uint8_t*>(target), pitch, sdl.bytesPerPixel}, sdl.frameScale);
     SDL_UnlockTexture(sdl.frame);
     return true;
 }
@@ -440,7 +483,7 @@ bool UploadFrame(const std::uint32_t* pixels, int width, int height) {
 // strip, each with the frame rows next to it, so that the smooth step blends across the seams
 // exactly as it would in one piece.
 void DrawEnlarged() {
-    const int k = sdl.plan.prescale;
+    const int k = sdl.enlargedScale;
     for (int top = 0; top < sdl.height; top += sdl.stripRows) {
         const int bottom = std::min(sdl.height, top + sdl.stripRows);
         const int first = sdl.stripRows < sdl.height ? std::max(0, top - 1) : 0;

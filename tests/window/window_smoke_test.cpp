@@ -322,9 +322,9 @@ TEST_F(WindowSmoke, TheWindowCarriesItsIcon) {
     for (double t = 0; t < 20 && icon.find("Icon (64 x 64)") == std::string::npos; t += 0.25) {
         Pause(0.25);
         // The window is found by its title; xprop prints the icon's size and a picture of it.
-        std::system(("DISPLAY=" + display + " xprop -name 'CODED BY HALVERGOST :-)' _NET_WM_ICON >" + out +
-                     " 2>/dev/null")
-                        .c_str());
+        std::system(
+            ("DISPLAY=" + display + " xprop -name 'CODED BY HALVERGOST :-)' _NET_WM_ICON >" + out + " 2>/dev/null")
+                .c_str());
         std::ifstream in(out);
         icon.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -435,7 +435,8 @@ TEST_F(WindowSmoke, TheFrameIsScaledSharplyOnScreensOfOtherSizes) {
     std::vector<std::uint32_t> frame(kFramePixels + 1);
     std::mt19937 rng(11);
     for (auto& p : frame) p = rng() & 0xFFFFFF;
-    const struct { int w, h; } screens[] = {{1600, 1200}, {1366, 768}, {2560, 1440}};
+    // 8K is enlarged by the renderer, in strips; the others on the way in under a software rasteriser.
+    const struct { int w, h; } screens[] = {{1600, 1200}, {1366, 768}, {2560, 1440}, {7680, 4320}};
     for (const auto& screen : screens) {
         SCOPED_TRACE(testing::Message() << screen.w << "x" << screen.h);
         StopServer();
