@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "app/program.h"
@@ -516,9 +518,13 @@ std::string ModuleFileName(int module) {
     return "xm" + std::to_string(module) + "-" + Slug(kModuleCredits[module - 1].title) + ".xm";
 }
 
-std::string IndexHtml() {
+std::string IndexHtml(bool withPage) {
     std::string out = PageHead(IssueName(), "");
     out += "<header>\n<h1>" + HtmlEscaped(IssueName()) + "</h1>\n</header>\n<main class=\"index\">\n";
+    if (withPage)
+        out +=
+            "<p><a href=\"play.html\">Read and hear the magazine itself in the browser</a>: the intro with its "
+            "tunes, the skins and the music</p>\n";
     out += "<nav aria-labelledby=\"charts\">\n<h2 id=\"charts\">Charts</h2>\n" + MenuList(1) + "</nav>\n";
     out += "<nav aria-labelledby=\"articles\">\n<h2 id=\"articles\">Articles</h2>\n" + MenuList(2) + "</nav>\n";
     out += "<h2>Rules and help</h2>\n<ul class=\"plain\">\n<li><a href=\"chapters/" + ChapterFile(12) +
@@ -573,7 +579,18 @@ void DrawChapterPage(int chapter, int page, int skin) {
     if (v.lineCount > 32) DrawScrollbarThumb();
 }
 
-int ExportIssue(const std::string& dir, bool force) {
+int ExportIssue(const std::string& dir, bool force, const std::string& webPage) {
+    std::string page;
+    if (!webPage.empty()) {
+        std::ifstream in(webPage, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in || bytes.str().empty()) {
+            std::fprintf(stderr, "varnholtquillmere: cannot read the page %s\n", webPage.c_str());
+            return 2;
+        }
+        page = bytes.str();
+    }
     Target t;
     if (!OpenTarget(dir, force, t)) {
         if (t.fd >= 0) ::close(t.fd);
@@ -582,8 +599,9 @@ int ExportIssue(const std::string& dir, bool force) {
     BuildStartUpState();
     BuildBackgrounds(0, 0, 799, 599, 0, 0);
     bool ok = WriteText(t.fd, "style.css", Shown(t, "style.css"), StyleSheet()) &&
-              WriteText(t.fd, "index.html", Shown(t, "index.html"), IndexHtml());
-    if (ok) Progress(1, "index.html, style.css");
+              WriteText(t.fd, "index.html", Shown(t, "index.html"), IndexHtml(!page.empty())) &&
+              (page.empty() || WriteText(t.fd, "play.html", Shown(t, "play.html"), page));
+    if (ok) Progress(1, page.empty() ? "index.html, style.css" : "index.html, style.css, play.html");
 
     const char* folders[4] = {"chapters", "text", "pages", "music"};
     int fd[4] = {-1, -1, -1, -1};

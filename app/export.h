@@ -7,13 +7,15 @@
 // Writes the whole issue into dir and returns the exit code: 0, or 2 after one line on stderr
 // naming the folder or file that failed. A dir that exists and holds anything is refused unless
 // force is set. Prints one line per finished part on stdout.
-int ExportIssue(const std::string& dir, bool force);
+// webPage names the playable page (tools/web.sh builds it, one self-contained file): it is copied
+// in as play.html and linked from the index. Empty: an export without it.
+int ExportIssue(const std::string& dir, bool force, const std::string& webPage = "");
 
 // The pieces, as they land in the files.
 std::string Utf8FromCp437(std::string_view text);  // codes without a glyph (below 32) become spaces
 std::string ChapterPlainText(int chapter);         // text/NN.txt: one line per chapter line
 std::string ChapterHtml(int chapter);              // chapters/NN.html
-std::string IndexHtml();                           // index.html
+std::string IndexHtml(bool withPage = false);      // index.html, linking play.html when withPage
 std::string StyleSheet();                          // style.css, shared by every page
 std::string MusicReadme();                         // music/README.txt
 std::string SidTuneFileName(int tune);             // 1..12, named by title

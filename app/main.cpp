@@ -17,6 +17,17 @@
 namespace {
 void OnSignal(int) { RequestDisplayClose(); }
 
+// The playable page, when tools/web.sh has built it in this tree: the export takes it along.
+std::string BuiltWebPage() {
+#ifdef VQM_WEB_PAGE
+    if (std::FILE* f = std::fopen(VQM_WEB_PAGE, "rb")) {
+        std::fclose(f);
+        return VQM_WEB_PAGE;
+    }
+#endif
+    return "";
+}
+
 const char kUsage[] =
     "Usage: varnholtquillmere [--window] [--fresh] [--help] [--version]\n"
     "       varnholtquillmere --export DIR [--force]\n"
@@ -89,7 +100,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "varnholtquillmere: --force goes with --export DIR\n%s", kUsage);
         return 2;
     }
-    if (exportDir != nullptr) return ExportIssue(exportDir, force);
+    if (exportDir != nullptr) return ExportIssue(exportDir, force, BuiltWebPage());
     // The terminal closing ends the program through its shutdown, as an interrupt or kill does.
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

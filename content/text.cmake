@@ -1,8 +1,10 @@
 # The issue text: vqm_textc checks the twenty chapter sources under data/text/ and compiles them
 # into one table source. A bad line fails the build with "file:line: reason".
-add_executable(vqm_textc ${PROJECT_SOURCE_DIR}/tools/content/textc.cpp)
-target_include_directories(vqm_textc PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_options(vqm_textc PRIVATE ${VQM_WARNINGS})
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(vqm_textc ${PROJECT_SOURCE_DIR}/tools/content/textc.cpp)
+  target_include_directories(vqm_textc PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(vqm_textc PRIVATE ${VQM_WARNINGS})
+endif()
 
 set(text_dir ${CMAKE_CURRENT_SOURCE_DIR}/data/text)
 set(text_sources "")

@@ -6,6 +6,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 bool virtualClock = false;
 double virtualNow = 1000.0;  // an arbitrary, non-zero origin like the real counter's
@@ -50,6 +54,12 @@ void SleepMs(int ms) {
         AdvanceVirtualClock(ms * 0.001);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's loops give the browser its turn here: it shows the frame, plays the sound and
+    // delivers the input meanwhile.
+    emscripten_sleep(static_cast<unsigned>(std::max(ms, 0)));
+    return;
+#endif
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -58,6 +68,10 @@ void SleepUntil(double time) {
         AdvanceVirtualClock(time - virtualNow);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    SleepMs(static_cast<int>(std::lround((time - RealTime()) * 1000)));  // a late frame still yields
+    return;
+#endif
     using Clock = std::chrono::steady_clock;
     std::this_thread::sleep_until(
         Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(time))));

@@ -56,6 +56,9 @@ void FillDevice(void*, Uint8* stream, int bytes) {
 // ALSA prints its own errors on stderr while SDL probes for a device (eight lines and more where
 // there is no card). The program says it once, in its own words, so they are silenced for the
 // probe. libasound is looked up at run time: SDL loads it the same way, and it may be missing.
+#ifdef __EMSCRIPTEN__
+void QuietAudioLibrary(bool) {}  // a page has no ALSA
+#else
 using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 void QuietAudioLibrary(bool quiet) {
@@ -66,6 +69,7 @@ void QuietAudioLibrary(bool quiet) {
     }();
     if (set) set(quiet ? IgnoreAlsaError : nullptr);  // null restores ALSA's own
 }
+#endif
 
 // On the opener thread: the one attempt of the run. It is not repeated when it fails, so that
 // tune and module changes cost nothing on a machine without sound.
@@ -81,7 +85,14 @@ int RunOpener(void*) {
         want.freq = kAudioRate;
         want.format = AUDIO_S16SYS;
         want.channels = 2;
+#ifdef __EMSCRIPTEN__
+        // In a page the callback runs on the main thread, between frames and whatever else the
+        // browser does there: 93 ms blocks keep up where 23 ms and 46 ms ones came late on a busy
+        // machine.
+        want.samples = 4096;
+#else
         want.samples = 1024;
+#endif
         want.callback = FillDevice;
         // No changes allowed: SDL converts to whatever the hardware takes. It opens paused.
         id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -128,6 +139,12 @@ bool ResumeSdlAudio(const SdlAudioClient* client, int* blockFrames) {
     if (opener.state == State::NotAsked) {
         opener.state = State::Opening;
         std::atexit(CloseAtExit);
+#ifdef __EMSCRIPTEN__
+        // A page has no threads, and the browser answers at once.
+        lock.unlock();
+        RunOpener(nullptr);
+        lock.lock();
+#else
         // An SDL thread, so that SDL frees what it keeps per thread (its error text) at the end.
         // Detached: it may hang in SDL past the program's end.
         SDL_Thread* thread = SDL_CreateThread(RunOpener, "vqm-audio-open", nullptr);
@@ -138,6 +155,7 @@ bool ResumeSdlAudio(const SdlAudioClient* client, int* blockFrames) {
             return false;
         }
         SDL_DetachThread(thread);
+#endif
     }
     if (opener.state == State::Opening && !opener.late) {
         AwaitAnswer(lock);

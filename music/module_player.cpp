@@ -1,5 +1,8 @@
 #include "music/module_player.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>  // xmp.h includes it inside extern "C", where its C++ templates cannot be
+#endif
 #include <xmp.h>
 
 #include <algorithm>

@@ -58,24 +58,36 @@ void FillBuffer(StreamBuffer& buffer) {
 // still completes the refills of the buffers that finished before it, so that a tune always ends
 // after the same frames and a run in virtual time sounds the same every time; during a hand-over
 // the refilled buffers are queued still, so the old tune plays on from them.
+void RefillNext(std::unique_lock<std::mutex>& lock) {
+    StreamBuffer* buffer = stream.jobs[0];
+    stream.jobs[0] = stream.jobs[1];
+    --stream.jobCount;
+    lock.unlock();
+    FillBuffer(*buffer);  // not queued: nothing else reads it meanwhile
+    lock.lock();
+    refills.fetch_add(1);
+    if (!stream.open) return;  // stopped meanwhile: the buffer is not played
+    stream.queue[stream.queued++] = buffer;
+    --stream.outForRefill;
+    stream.refilled.notify_all();
+}
+
 void RunWorker() {
     std::unique_lock<std::mutex> lock(stream.mutex);
     for (;;) {
         stream.jobReady.wait(lock, [] { return stream.exit || stream.jobCount > 0; });
         if (stream.jobCount == 0) return;  // stopped, nothing left to refill
-        StreamBuffer* buffer = stream.jobs[0];
-        stream.jobs[0] = stream.jobs[1];
-        --stream.jobCount;
-        lock.unlock();
-        FillBuffer(*buffer);  // not queued: nothing else reads it meanwhile
-        lock.lock();
-        refills.fetch_add(1);
-        if (!stream.open) continue;  // stopped meanwhile: the buffer is not played
-        stream.queue[stream.queued++] = buffer;
-        --stream.outForRefill;
-        stream.refilled.notify_all();
+        RefillNext(lock);
     }
 }
+
+#ifdef __EMSCRIPTEN__
+// The page has no threads. Its device's callback runs on the main thread between frames, so
+// the buffer it finishes is refilled there and then, before anything else can stop the stream.
+constexpr bool kRefillInPull = true;
+#else
+constexpr bool kRefillInPull = false;
+#endif
 
 void StopAtExit() { StopStream(); }
 
@@ -155,7 +167,7 @@ bool OpenAndQueueStream(FrameSource source) {
         std::atexit(StopAtExit);
         exitHandlerInstalled = true;
     }
-    stream.worker = std::thread(RunWorker);
+    if (!kRefillInPull) stream.worker = std::thread(RunWorker);
 
     // Neither buffer is queued here: during a hand-over the output plays the tail meanwhile.
     FillBuffer(stream.a);
@@ -265,6 +277,7 @@ int PullStreamSamples(std::int16_t* out, int n, bool waitForRefill) {
             stream.jobs[stream.jobCount++] = buffer;
             ++stream.outForRefill;
             stream.jobReady.notify_one();
+            if (kRefillInPull) RefillNext(lock);
         }
     }
     if (n > 0) {

@@ -540,3 +540,34 @@ TEST(ExportCommandLine, OptionsAndTargetsGiveTheirExitStatus) {
     fs::remove_all(base);
 }
 }  // namespace
+
+// With the playable page built, the export carries it as play.html, byte for byte, and its index
+// links it; without it, neither (the listed files above have no play.html).
+TEST(ExportWithPage, CarriesThePageAndLinksIt) {
+    const fs::path page = FreshFolder("page.html");
+    std::ofstream(page, std::ios::binary) << "<!DOCTYPE html>\n<title>the page</title>\n";
+    const fs::path dir = FreshFolder("with-page");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(ExportIssue(dir.string(), false, page.string()), 0);
+    const std::string progress = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadFile(dir / "play.html"), ReadFile(page));
+    EXPECT_NE(ReadFile(dir / "index.html").find("<a href=\"play.html\">"), std::string::npos);
+    EXPECT_NE(progress.find("play.html"), std::string::npos) << progress;
+    EXPECT_EQ(IndexHtml().find("play.html"), std::string::npos);
+    fs::remove_all(dir);
+    fs::remove(page);
+}
+
+TEST(ExportWithPage, APageThatCannotBeReadStopsItBeforeAnythingIsWritten) {
+    const fs::path dir = FreshFolder("page-missing");
+    const fs::path empty = FreshFolder("empty.html");
+    std::ofstream(empty, std::ios::binary).flush();
+    for (const fs::path& page : {fs::path("/nonexistent/index.html"), empty}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ExportIssue(dir.string(), false, page.string()), 2) << page;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(page.string()), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(dir)) << page;
+    }
+    fs::remove(empty);
+}

@@ -19,6 +19,7 @@
 #include "music/module_player.h"
 #include "music/note_table.h"
 #include "music/virtual_output.h"
+#include "module_render.h"
 
 namespace {
 unsigned Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
@@ -243,27 +244,9 @@ void PutLe(std::FILE* f, std::uint32_t v, int bytes) {
 TEST_P(BuiltInModule, RendersToWavWhenAsked) {
     const char* dir = std::getenv("VQM_XM_RENDER_DIR");
     if (!dir) GTEST_SKIP() << "VQM_XM_RENDER_DIR not set";
-    const Blob b = ModuleImage(GetParam());
-    xmp_context c = xmp_create_context();
-    ASSERT_EQ(xmp_load_module_from_memory(c, b.data, static_cast<long>(b.size)), 0);
-    ASSERT_EQ(xmp_start_player(c, 44100, 0), 0);
-    xmp_frame_info fi;
-    xmp_get_frame_info(c, &fi);
-    const double seconds = fi.total_time / 1000.0;
-    xmp_end_player(c);
-    xmp_release_module(c);
-    xmp_free_context(c);
-
-    UseVirtualClock(true);
-    SetVirtualAudioRecording(true);
-    UseVirtualAudioForModules();
-    PlayModule(GetParam());
-    for (double t = 0; t < seconds; t += 1.0 / 60) AdvanceVirtualClock(1.0 / 60);
-    ModuleStop();
-    ModuleFree();
-    std::int64_t frames = 0;
-    const std::int16_t* pcm = VirtualAudioRecording(&frames);
-    frames = std::min<std::int64_t>(frames, static_cast<std::int64_t>(seconds * 44100));
+    const std::vector<std::int16_t> pcm = RenderModulePass(GetParam());
+    const std::int64_t frames = static_cast<std::int64_t>(pcm.size() / 2);
+    const double seconds = frames / 44100.0;
     const std::string path = std::string(dir) + "/module" + std::to_string(GetParam()) + ".wav";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
@@ -282,8 +265,6 @@ TEST_P(BuiltInModule, RendersToWavWhenAsked) {
     PutLe(f, bytes, 4);
     for (std::int64_t i = 0; i < frames * 2; ++i) PutLe(f, static_cast<std::uint16_t>(pcm[i]), 2);
     std::fclose(f);
-    SetVirtualAudioRecording(false);
-    UseVirtualClock(false);
     std::printf("module %d: %.1f s to %s\n", GetParam(), seconds, path.c_str());
 }
 

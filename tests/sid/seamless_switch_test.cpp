@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "content/assets.h"
 #include "sid/sdl_output.h"
 #include "sid/sid_player.h"
@@ -117,7 +119,8 @@ TEST(SeamlessSwitch, FortySwitchesOnTheVirtualClock) {
 // real time: the device's thread pulls 1024 samples at a time while the main thread switches.
 TEST(SeamlessSwitch, SwitchesOnSdlsDiskDriver) {
     if (!AllTunesPresent()) GTEST_SKIP() << "the built-in tunes are not in the build";
-    const std::string file = ::testing::TempDir() + "sid_disk_audio.raw";
+    // One file per run: suites of other trees may run this test beside us.
+    const std::string file = ::testing::TempDir() + "sid_disk_audio_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "6", 1);  // ms per 1024 samples

@@ -277,6 +277,25 @@ TEST(SidTuneSound, NoWholeMixDropoutsAndADynamicArc) {
     }
 }
 
+// Over 400 s, through the loop and the loudest passes, no tune peaks above -1.5 dBFS: headroom
+// that the band-limited oscillators' overshoot and a listener's resampler can use.
+TEST(SidTuneSound, FourHundredSecondsPeakAtOrBelowMinusOnePointFiveDbfs) {
+    constexpr int kFrames = 400 * 50;
+    const int limit = static_cast<int>(32768 * std::pow(10.0, -1.5 / 20));  // 27571
+    std::vector<std::int16_t> frame(kSamplesPerFrame);
+    for (int k = 1; k <= 12; ++k) {
+        SCOPED_TRACE("tune " + std::to_string(k));
+        auto m = StartTune(k);
+        int peak = 0;
+        for (int f = 0; f < kFrames; ++f) {
+            RenderFrame(*m, frame.data(), kSamplesPerFrame);
+            for (std::int16_t v : frame) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        }
+        std::printf("tune %2d: peak over 400 s %.1f dBFS\n", k, 20 * std::log10(peak / 32768.0));
+        EXPECT_LE(peak, limit);
+    }
+}
+
 // The three voices stay in step across the loop: after the first pass the voice registers repeat
 // exactly, and the repeating part is at least 90 seconds long.
 TEST(SidTuneLoop, VoicesRepeatExactlyAfterNinetySecondsOrMore) {

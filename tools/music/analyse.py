@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """A producer's measurements of rendered music (16-bit WAV, mono or stereo).
 
-    python3 tools/music/analyse.py [--json OUT] [--table] [--fade-in NAME,...] WAV...
+    python3 tools/music/analyse.py [--json OUT] [--table] [--scores] [--fade-in NAME,...] WAV...
 
-Per file: peak, RMS and DC; loudness per 5 s span and the range between the quietest and the
+Per file: peak, RMS and DC; integrated loudness (BS.1770) and, for stereo, each band's balance
+between the sides; loudness per 5 s span and the range between the quietest and the
 loudest span; whole-mix holes per minute; band balance; a pitch-class profile with a key
 estimate; a tempo estimate; and the nearest other file given, by the similarity defined in
 similarity() below. Give all the pieces that could be mistaken for each other in one run.
 
+--scores adds, for files named tuneNN or moduleN, what their song sources say (score.py): the
+non-chord tones on strong beats, a progression fingerprint, the longest literal repeat; and the
+progression the most pieces share.
 --table ends the report with one Markdown row per file (the closing note's table).
 --fade-in names files (by base name, without .wav) whose first 5 s span is a deliberate fade-in;
 that span is left out of their dynamic range, and the report says so.
@@ -188,18 +192,76 @@ def similarity(a, b):
     return 0.5 * (chroma + rhy), chroma, rhy
 
 
+def k_weighting(freqs, rate):
+    """Magnitude response of the BS.1770 K filter (the high shelf, then the high-pass), from its
+    analogue prototype so it holds at any rate, not only 48 kHz."""
+    def biquad(b, a):
+        z = np.exp(-2j * np.pi * freqs / rate)
+        return np.abs((b[0] + b[1] * z + b[2] * z * z) / (a[0] + a[1] * z + a[2] * z * z))
+    k = np.tan(np.pi * 1681.974450955533 / rate)
+    vh, vb, q = 10 ** (3.999843853973347 / 20), 10 ** (3.999843853973347 / 40), 0.7071752369554196
+    a0 = 1 + k / q + k * k
+    shelf = biquad((vh + vb * k / q + k * k, 2 * (k * k - vh), vh - vb * k / q + k * k),
+                   (a0, 2 * (k * k - 1), 1 - k / q + k * k))
+    k = np.tan(np.pi * 38.13547087602444 / rate)
+    q = 0.5003270373238773
+    a0 = 1 + k / q + k * k
+    highpass = biquad((1, -2, 1), (a0, 2 * (k * k - 1), 1 - k / q + k * k))
+    return shelf * highpass
+
+
+def loudness(data, rate):
+    """Integrated loudness in LUFS (ITU-R BS.1770: K-weighting, 400 ms blocks every 100 ms, the
+    -70 LUFS and -10 LU gates). A mono file counts as the same signal on both speakers, which is
+    how the program plays the SID stream, so it reads 3 LU above the one channel alone."""
+    n = len(data)
+    freqs = np.fft.rfftfreq(n, 1.0 / rate)
+    gain = k_weighting(freqs, rate)
+    block, hop = int(0.4 * rate), int(0.1 * rate)
+    starts = np.arange(0, n - block + 1, hop)
+    power = np.zeros(len(starts))
+    for c in range(data.shape[1]):
+        # Only power is measured, so filtering by the magnitude alone (zero phase) is exact enough.
+        y = np.fft.irfft(np.fft.rfft(data[:, c]) * gain, n)
+        cs = np.concatenate(([0.0], np.cumsum(y * y)))
+        power += (cs[starts + block] - cs[starts]) / block
+    if data.shape[1] == 1:
+        power *= 2
+    lufs = -0.691 + 10 * np.log10(np.maximum(power, 1e-20))
+    kept = power[lufs > -70]
+    if not len(kept):
+        return -70.0
+    relative = -0.691 + 10 * np.log10(kept.mean()) - 10
+    kept = kept[-0.691 + 10 * np.log10(kept) > relative]
+    return round(float(-0.691 + 10 * np.log10(kept.mean())), 1)
+
+
+BANDS = (('bass<250', 20, 250), ('mid250-2k', 250, 2000), ('high2k-10k', 2000, 10000), ('air>10k', 10000, 30000))
+
+
+def side_balance(data, rate):
+    """Per band, the left channel's power over the right's in dB (positive: to the left)."""
+    mag_l, freqs = stft_mag(data[:, 0], rate)
+    mag_r, _ = stft_mag(data[:, 1], rate)
+    pl, pr = (mag_l ** 2).sum(axis=0), (mag_r ** 2).sum(axis=0)
+    out = {}
+    for name, lo, hi in BANDS:
+        sel = (freqs >= lo) & (freqs < hi)
+        out[name] = round(float(10 * np.log10(max(pl[sel].sum(), 1e-12) / max(pr[sel].sum(), 1e-12))), 1)
+    return out
+
+
 def bands(mag, freqs):
     power = (mag ** 2).sum(axis=0)
     total = power.sum()
     out = {}
-    for name, lo, hi in (('bass<250', 20, 250), ('mid250-2k', 250, 2000), ('high2k-10k', 2000, 10000),
-                         ('air>10k', 10000, 30000)):
+    for name, lo, hi in BANDS:
         sel = (freqs >= lo) & (freqs < hi)
         out[name] = round(float(10 * np.log10(max(power[sel].sum() / total, 1e-12))), 1)
     return out
 
 
-def analyse(path, fade_in):
+def analyse(path, fade_in, with_scores):
     rate, data = read_wav(path)
     mono = data.mean(axis=1)
     name = os.path.splitext(os.path.basename(path))[0]
@@ -207,8 +269,10 @@ def analyse(path, fade_in):
     r['peak_dbfs'] = round(float(db(np.max(np.abs(data)))), 2)
     r['rms_dbfs'] = round(float(db(np.sqrt(np.mean(mono ** 2)))), 2)
     r['dc'] = round(float(np.mean(mono)), 5)
+    r['lufs'] = loudness(data, rate)
     if data.shape[1] == 2:
         r['lr_correlation'] = round(float(np.corrcoef(data[:, 0], data[:, 1])[0, 1]), 3)
+        r['side_db'] = side_balance(data, rate)
     blocked = dc_block(mono, rate)
     skip = name in fade_in
     levels, rng = spans(blocked, rate, skip)
@@ -222,6 +286,11 @@ def analyse(path, fade_in):
     r['pitch_classes'] = {PITCH_NAMES[i]: round(float(prof[i]), 3) for i in range(12)}
     r['key'], r['key_r'], r['key_second'] = key_estimate(prof)
     r['tempo_bpm'], vec = rhythm(blocked, rate)
+    if with_scores:
+        import score
+        figures = score.measure(name, PITCH_NAMES.index(r['key'].split()[0]))
+        if figures:
+            r['score'] = figures
     return r, {'chroma': prof, 'rhythm': vec}
 
 
@@ -229,6 +298,7 @@ def main(argv):
     out_json = None
     table = False
     fade_in = set()
+    with_scores = False
     files = []
     i = 0
     while i < len(argv):
@@ -237,6 +307,9 @@ def main(argv):
             i += 2
         elif argv[i] == '--table':
             table = True
+            i += 1
+        elif argv[i] == '--scores':
+            with_scores = True
             i += 1
         elif argv[i] == '--fade-in':
             fade_in |= set(argv[i + 1].split(','))
@@ -249,7 +322,7 @@ def main(argv):
         return 2
     results, feats = [], []
     for f in files:
-        r, ft = analyse(f, fade_in)
+        r, ft = analyse(f, fade_in, with_scores)
         results.append(r)
         feats.append(ft)
     for i, r in enumerate(results):
@@ -273,7 +346,15 @@ def main(argv):
               + ("  (first span skipped: fade-in)" if r['first_span_skipped'] else ''))
         print(f"  holes {h['per_minute']}/min ({h['count']}, longest {h['longest_ms']} ms,"
               f" median level {h['median_db']} dB) first at {h['first_at_s']}")
-        print(f"  bands {r['bands_db']}")
+        print(f"  loudness {r['lufs']} LUFS  bands {r['bands_db']}")
+        if 'side_db' in r:
+            print(f"  left over right per band (dB) {r['side_db']}")
+        if 'score' in r:
+            sc = r['score']
+            print(f"  score: non-chord tones on strong beats {sc['non_chord_strong']}  progression {sc['progression']}"
+                  f"  longest literal repeat {sc['longest_repeat_bars']} bars ({sc['longest_repeat_s']} s,"
+                  f" bars {sc['longest_repeat_at_bar']})  a 4-bar phrase at most {sc['most_literal_4bar_in_a_row']}"
+                  " times in a row")
         print("  pitch classes " + ' '.join(f"{k}:{v:.2f}" for k, v in r['pitch_classes'].items()))
         print(f"  key {r['key']} (r={r['key_r']}, next {r['key_second']})  tempo {r['tempo_bpm']} BPM")
         if r['nearest']:
@@ -281,13 +362,31 @@ def main(argv):
             failed += r['similarity'] >= SIMILAR_LIMIT
             print(f"  nearest {r['nearest']} {r['similarity']} (chroma {r['similarity_chroma']},"
                   f" rhythm {r['similarity_rhythm']}){mark}")
-    if table:
-        print("\n| piece | key | tempo | range dB | holes/min | nearest (similarity) | peak dBFS | RMS dBFS | DC |")
-        print("|---|---|---|---|---|---|---|---|---|")
+    louds = [r['lufs'] for r in results]
+    print(f"loudness: {min(louds)} .. {max(louds)} LUFS, spread {round(max(louds) - min(louds), 1)} LU")
+    if with_scores:
+        import score
+        shared = {}
         for r in results:
-            print(f"| {r['name']} | {r['key']} | {r['tempo_bpm']:.0f} | {r['dynamic_range_db']:.1f} |"
-                  f" {r['holes']['per_minute']:.1f} | {r['nearest']} ({r['similarity']:.2f}) |"
-                  f" {r['peak_dbfs']:.1f} | {r['rms_dbfs']:.1f} | {r['dc']:+.4f} |")
+            fp = r.get('score', {}).get('progression')
+            if fp:
+                shared.setdefault(score.cycle_key(fp), []).append(r['name'])
+        if shared:
+            cycle, names = max(shared.items(), key=lambda kv: len(kv[1]))
+            print(f"most shared progression: {cycle} in {len(names)} pieces ({', '.join(names)})")
+    if table:
+        print("\n| piece | key | tempo | LUFS | L/R bass, treble dB | non-chord | longest repeat | range dB |"
+              " holes/min | nearest (similarity) | peak dBFS |")
+        print("|---|---|---|---|---|---|---|---|---|---|---|")
+        for r in results:
+            side = r.get('side_db')
+            lr = f"{side['bass<250']:+.1f}, {side['high2k-10k']:+.1f}" if side else 'mono'
+            sc = r.get('score', {})
+            nct = f"{sc['non_chord_strong']:.0%}" if sc.get('non_chord_strong') is not None else '-'
+            rep = f"{sc['longest_repeat_bars']} bars" if sc else '-'
+            print(f"| {r['name']} | {r['key']} | {r['tempo_bpm']:.0f} | {r['lufs']:.1f} | {lr} | {nct} | {rep} |"
+                  f" {r['dynamic_range_db']:.1f} | {r['holes']['per_minute']:.1f} |"
+                  f" {r['nearest']} ({r['similarity']:.2f}) | {r['peak_dbfs']:.1f} |")
     if out_json:
         with open(out_json, 'w') as f:
             json.dump(results, f, indent=1)
