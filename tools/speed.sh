@@ -52,8 +52,10 @@ for size in ${@:-1366x768 1920x1080 2560x1440 3840x2160}; do
 
         # The intro is left by a click after 3 s; the colour bands take 3 s more; counting starts on
         # the magazine screen, and SIGTERM ends the program through its shutdown.
-        LD_PRELOAD=$counter VQM_COUNT_AFTER=7 VQM_COUNT_OUT=$work/prog.txt VQM_COUNT_T0=$(now) \
-            "$program" >"$work/prog.log" 2>&1 &
+        # A state folder of its own, so the reader's place is neither read nor overwritten (an
+        # older build under PROGRAM may not know --fresh).
+        XDG_STATE_HOME=$work/state LD_PRELOAD=$counter VQM_COUNT_AFTER=7 VQM_COUNT_OUT=$work/prog.txt \
+            VQM_COUNT_T0=$(now) "$program" >"$work/prog.log" 2>&1 &
         prog=$!
         sleep 3
         xdotool click 1

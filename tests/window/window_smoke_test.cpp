@@ -367,7 +367,7 @@ TEST_F(WindowSmoke, OneWindowFromStartToQuitThroughBothScreenModes) {
         Spawn({"sh", "-c", "exec xev -display " + display + " -root -event substructure >" + log}, {});
     ASSERT_GT(watcher, 0);
     Pause(1);  // xev is listening
-    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere"},
+    program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--fresh"},
                      {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
                       "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
     ASSERT_GT(program_, 0);
