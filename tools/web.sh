@@ -39,9 +39,27 @@ fetch_source() {  # fetch_source PACKAGE: unpacks Debian's source of PACKAGE, pr
   echo "$dir"
 }
 
+# The Debian mirror and release apt is set up with on this machine, for the sources beside them.
+debian_release() { . /etc/os-release && echo "${VERSION_CODENAME:-bookworm}"; }
+debian_mirror() {
+  local release uri=""
+  release=$(debian_release)
+  if compgen -G "/etc/apt/sources.list.d/*.sources" >/dev/null; then
+    uri=$(awk -v r="$release" '/^URIs:/ {u = $2} /^Suites:/ {for (i = 2; i <= NF; i++) if ($i == r && u != "") {print u; exit}}' \
+      /etc/apt/sources.list.d/*.sources)
+  fi
+  if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+    uri=$(awk -v r="$release" '$1 == "deb" {for (i = 2; i < NF; i++) if ($i ~ /^[a-z]+:\/\// && $(i + 1) == r) {print $i; exit}}' \
+      /etc/apt/sources.list)
+  fi
+  echo "$uri"
+}
+
 if [ ! -f "$prefix/lib/libSDL2.a" ] || [ ! -f "$prefix/lib/libxmp.a" ] || [ ! -f "$prefix/lib/libz.a" ]; then
+  mirror=${VQM_DEBIAN_MIRROR:-$(debian_mirror)}
+  [ -n "$mirror" ] || { echo "web.sh: no Debian mirror in apt's sources; set VQM_DEBIAN_MIRROR" >&2; exit 1; }
   cat >"$deps/apt/sources.list" <<EOF
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] ${VQM_DEBIAN_MIRROR:-http://deb.debian.org/debian} bookworm main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $(debian_release) main
 EOF
   apt_private update -qq
 fi
