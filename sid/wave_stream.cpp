@@ -274,10 +274,14 @@ int PullStreamSamples(std::int16_t* out, int n, bool waitForRefill) {
             stream.queue[0] = stream.queue[1];
             --stream.queued;
             stream.taken = 0;
-            stream.jobs[stream.jobCount++] = buffer;
-            ++stream.outForRefill;
-            stream.jobReady.notify_one();
-            if (kRefillInPull) RefillNext(lock);
+            // Once the refills are told to stop, a finished buffer is not given back to them: the
+            // worker ends after the jobs that were due, however fast the output pulls.
+            if (!stream.exit) {
+                stream.jobs[stream.jobCount++] = buffer;
+                ++stream.outForRefill;
+                stream.jobReady.notify_one();
+                if (kRefillInPull) RefillNext(lock);
+            }
         }
     }
     if (n > 0) {
