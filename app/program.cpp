@@ -1,7 +1,6 @@
 #include "app/program.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -32,22 +31,18 @@ ReaderState readerPlace;
 // The last top line a saved place may name, or -1 for a chapter the menu cannot open.
 int SavedPlaceMaxTopLine(int chapter) {
     if (chapter < 1 || chapter > kChapterCount || chapterAvailable[chapter] != 1) return -1;
-    return std::max(ChapterLength(chapter) - kPageRows, 0);
+    return std::max(ChapterLineCount(chapter) - kPageRows, 0);
 }
 
 void ReadReaderPlace() {
     haveReaderPlace = false;
     if (readerStatePath.empty()) return;
     std::string why;
-    if (ReadReaderState(readerStatePath, SavedPlaceMaxTopLine, &readerPlace, &why)) {
-        haveReaderPlace = true;
-    } else if (FILE* f = std::fopen(readerStatePath.c_str(), "rb")) {
-        // A file that is there but no state: say so once. A missing one is only a first start.
-        std::fclose(f);
+    bool missing = false;
+    haveReaderPlace = ReadReaderState(readerStatePath, SavedPlaceMaxTopLine, &readerPlace, &why, &missing);
+    // A file that is there but no state is said once; a missing one is only a first start.
+    if (!haveReaderPlace && !missing)
         std::fprintf(stderr, "varnholtquillmere: ignoring the saved place: %s\n", why.c_str());
-    } else if (errno != ENOENT && errno != ENOTDIR) {
-        std::fprintf(stderr, "varnholtquillmere: ignoring the saved place: %s\n", why.c_str());
-    }
 }
 
 void WriteReaderPlace() {

@@ -131,8 +131,10 @@ std::string DefaultReaderStatePath() {
     return "";
 }
 
-bool ReadReaderState(const std::string& path, int (*maxTopLine)(int), ReaderState* state, std::string* why) {
+bool ReadReaderState(const std::string& path, int (*maxTopLine)(int), ReaderState* state, std::string* why,
+                     bool* missing) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (missing) *missing = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
     if (fd < 0) return Fail(why, ErrnoText("cannot read", path));
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -29,8 +29,10 @@ bool ParseReaderState(std::string_view text, int (*maxTopLine)(int chapter), Rea
 std::string DefaultReaderStatePath();
 
 // Reads the file at `path` (at most kReaderStateMaxBytes + 1 bytes). False with a reason when it is
-// missing, unreadable, too large or not a state file.
-bool ReadReaderState(const std::string& path, int (*maxTopLine)(int chapter), ReaderState* state, std::string* why);
+// missing, unreadable, too large or not a state file; `missing`, when given, is set when there is
+// no file there at all (a first start).
+bool ReadReaderState(const std::string& path, int (*maxTopLine)(int chapter), ReaderState* state, std::string* why,
+                     bool* missing = nullptr);
 
 // Writes `state` to `path` through a temporary file beside it and a rename, creating the folder
 // when it is missing. False with a one-line reason (naming the file) when any step fails; the old

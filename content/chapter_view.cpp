@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -80,6 +81,14 @@ int LineKindValue(const std::string& kind) {
     if (value > 2147483647.0) value = 2147483647.0;
     const double r = std::nearbyint(value);  // an exact half goes to the even neighbour
     return static_cast<int>(negative ? -r : r);
+}
+
+int ChapterLineCount(int c) {
+    int count = kViewLines - 1;
+    const int rows = std::min(ContentRows(c), kViewLines);
+    for (int line = 0; line < rows; ++line)
+        if (ContentAt(line, c).text.substr(0, kEndMarker.size()) == kEndMarker) count = line;
+    return count;
 }
 
 void LoadChapter(int c) {

@@ -26,3 +26,7 @@ int LineKindValue(const std::string& kind);
 
 // Fills chapterView from the ContentTable column of chapter c (1..20).
 void LoadChapter(int c);
+
+// The lineCount LoadChapter(c) gives, without loading: the line of the last end marker, or
+// kViewLines - 1 when there is none.
+int ChapterLineCount(int c);

@@ -28,6 +28,11 @@ void ReplaceChapterContent(int chapter, const ContentCell* cells, int count) {
     columns[chapter].assign(cells, cells + count);
 }
 
+int ContentRows(int chapter) {
+    if (chapter < 0 || chapter >= kContentChapters) return 0;
+    return static_cast<int>(columns[chapter].size());
+}
+
 ContentCell ContentAt(int line, int chapter) {
     if (chapter < 0 || chapter >= kContentChapters || line < 0 || line >= kContentLines) return {};
     const std::vector<ContentCell>& col = columns[chapter];

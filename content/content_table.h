@@ -17,6 +17,8 @@ void BuildContentTable();
 
 // Cell (line, chapter); an empty cell outside the table or where the content sets nothing.
 ContentCell ContentAt(int line, int chapter);
+// Rows of chapter c that the content fills, from line 0; every line below them is empty.
+int ContentRows(int chapter);
 
 // Puts count cells (lines 0..count-1; every later line empty) in place of chapter c's issue text.
 // The views must stay valid while the table is read. For tests and tools; BuildContentTable()

@@ -29,8 +29,6 @@ constexpr std::array<std::uint8_t, 256> MakeFold() {
 }
 constexpr std::array<std::uint8_t, 256> kFold = MakeFold();
 
-constexpr std::string_view kEndMarker = "<END>";
-
 int MenuPosition(int chapter) {
     const std::vector<int>& order = MenuOrderChapters();
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -46,13 +44,6 @@ bool Before(int posA, int lineA, int colA, int posB, int lineB, int colB) {
 }
 }  // namespace
 
-int ChapterLength(int chapter) {
-    int length = kViewLines - 1;
-    for (int line = 0; line < kViewLines; ++line)
-        if (ContentAt(line, chapter).text.substr(0, kEndMarker.size()) == kEndMarker) length = line;
-    return length;
-}
-
 void FindAll(std::string_view query, std::vector<FindHit>* hits) {
     hits->clear();
     if (query.empty() || query.size() > static_cast<std::size_t>(kViewColumns - 1)) return;
@@ -60,7 +51,7 @@ void FindAll(std::string_view query, std::vector<FindHit>* hits) {
     for (std::size_t i = 0; i < query.size(); ++i) folded[i] = kFold[static_cast<unsigned char>(query[i])];
     const std::size_t n = query.size();
     for (int chapter : MenuOrderChapters()) {
-        const int length = ChapterLength(chapter);
+        const int length = ChapterLineCount(chapter);
         for (int line = 0; line < length; ++line) {
             std::string_view text = ContentAt(line, chapter).text;
             if (text.size() > static_cast<std::size_t>(kViewColumns - 1)) text = text.substr(0, kViewColumns - 1);
@@ -119,8 +110,6 @@ constexpr int kQueryVariant = 10 + ('Q' - 'A');
 constexpr int kCountVariant = 10 + ('D' - 'A');
 constexpr int kMissVariant = 5;
 constexpr int kBlackVariant = 31;
-
-int TickerY() { return activeSkin == 2 ? 124 : 123; }
 
 // The page's first two rows sit under the frame's top edge and its last ones under the bottom.
 constexpr int kFirstClearRow = 2;
@@ -204,7 +193,7 @@ void HandleFindKeys() {
 
 void DrawFindLine() {
     const Canvas canvas = FrameCanvas();
-    const int y = TickerY();
+    const int y = SkinOf(activeSkin).tickerY;
     int x = kPanelLeft + 4;
     const auto text = [&](std::string_view s, int variant) {
         DrawText(canvas, s, x, y, kPanelLeft, kPanelRight, kPanelTop, kPanelBottom, 1, variant);

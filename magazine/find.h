@@ -12,9 +12,6 @@ struct FindHit {
     int length;   // characters matched
 };
 
-// Lines a chapter has, up to its last end marker (as the chapter loader counts them).
-int ChapterLength(int chapter);
-
 // Every hit of `query` (code page bytes), replacing `hits`. An empty query finds nothing.
 void FindAll(std::string_view query, std::vector<FindHit>* hits);
 

@@ -23,6 +23,7 @@
 #include "app/export.h"
 #include "app/program.h"
 #include "content/assets.h"
+#include "content/chapter_view.h"
 #include "content/content_table.h"
 #include "content/text_source.h"
 #include "display/frame.h"
@@ -92,9 +93,7 @@ std::vector<std::uint32_t> DecodePng(const std::string& png, int* w, int* h) {
 
 // The chapter's lines as the content table holds them: up to the last end marker.
 std::vector<std::string> ContentLines(int chapter) {
-    int end = 4999;
-    for (int line = 0; line < 5000; ++line)
-        if (ContentAt(line, chapter).text.substr(0, 5) == "<END>") end = line;
+    const int end = ChapterLineCount(chapter);
     std::vector<std::string> lines;
     for (int line = 0; line < end; ++line) lines.emplace_back(ContentAt(line, chapter).text.substr(0, 80));
     return lines;

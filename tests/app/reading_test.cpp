@@ -110,7 +110,7 @@ std::string WordInThreeChapters() {
     BuildContentTable();
     std::map<std::string, std::set<int>> where;
     for (int c : MenuOrderChapters()) {
-        const int length = ChapterLength(c);
+        const int length = ChapterLineCount(c);
         for (int line = 0; line < length; ++line) {
             const std::string_view text = ContentAt(line, c).text;
             std::string word;
