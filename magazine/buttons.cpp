@@ -127,6 +127,15 @@ constexpr int kFocusFirstButton = 11;
 constexpr int kFocusCount = 20;
 int FocusOfMenuRow(int column, int row) { return column == 0 ? 1 + row : 6 + row; }
 int FocusOfButton(int k) { return kFocusFirstButton - 1 + k; }
+int ButtonOfFocus(int focus) { return focus - kFocusFirstButton + 1; }
+// The menu row of focus 1..10.
+void MenuRowOfFocus(int focus, int* column, int* row) {
+    *column = focus <= 5 ? 0 : 1;
+    *row = focus <= 5 ? focus - 1 : focus - 6;
+}
+
+// A lit button other than Mute does nothing, whether clicked or pressed from the keyboard.
+bool Pressable(int k) { return k == kButtonMute || buttonTable[k].active == 0; }
 
 bool MenuRowHovered(int column, int row) {
     if (panelFocus != 0) return panelFocus == FocusOfMenuRow(column, row);
@@ -235,9 +244,7 @@ void TakeMouseSnapshot() {
 }
 
 void PressButton(int k) {
-    if (k < 1 || k > kButtonCount) return;
-    // A lit button other than Mute does nothing, as with a click.
-    if (k != kButtonMute && buttonTable[k].active != 0) return;
+    if (k < 1 || k > kButtonCount || !Pressable(k)) return;
     if (k <= kButtonHelp) {
         ActivateInGroup(kButtonQuit, kButtonHelp, k);
         switch (k) {
@@ -269,8 +276,7 @@ void HandleButtons() {
     const int px = mouseSnapshot.x;
     const int py = mouseSnapshot.y;
     for (int k = 1; k <= kButtonCount; ++k) {
-        if (!ClickPending() || !InsideRect(ButtonRectangle(k), px, py)) continue;
-        if (k != kButtonMute && buttonTable[k].active != 0) continue;
+        if (!ClickPending() || !InsideRect(ButtonRectangle(k), px, py) || !Pressable(k)) continue;
         mouseSnapshot.clickConsumed = 1;
         PressButton(k);
     }
@@ -307,13 +313,10 @@ void HandleMenuClicks() {
 }
 
 bool FocusReachable(int focus) {
-    if (focus >= kFocusFirstButton) {
-        const int k = focus - kFocusFirstButton + 1;
-        return k == kButtonMute || buttonTable[k].active == 0;  // a lit button would do nothing
-    }
-    if (focus == 10) return true;  // the page-switch row
-    const int column = focus <= 5 ? 0 : 1;
-    const int row = focus <= 5 ? focus - 1 : focus - 6;
+    if (focus >= kFocusFirstButton) return Pressable(ButtonOfFocus(focus));
+    if (focus == FocusOfMenuRow(1, 4)) return true;  // the page-switch row
+    int column = 0, row = 0;
+    MenuRowOfFocus(focus, &column, &row);
     return Available(MenuChapter(menuPage, column, row));
 }
 
@@ -332,9 +335,11 @@ void MoveFocus(int step) {
 
 void PressFocused() {
     if (panelFocus >= kFocusFirstButton) {
-        PressButton(panelFocus - kFocusFirstButton + 1);
+        PressButton(ButtonOfFocus(panelFocus));
     } else if (panelFocus >= 1) {
-        PressMenuRow(panelFocus <= 5 ? 0 : 1, panelFocus <= 5 ? panelFocus - 1 : panelFocus - 6);
+        int column = 0, row = 0;
+        MenuRowOfFocus(panelFocus, &column, &row);
+        PressMenuRow(column, row);
     }
     // The menu page or the lit buttons may have changed under the focus.
     if (panelFocus != 0 && !FocusReachable(panelFocus)) MoveFocus(1);
