@@ -527,8 +527,8 @@ std::string IndexHtml(bool withPage) {
             "tunes, the skins and the music</p>\n";
     out += "<nav aria-labelledby=\"charts\">\n<h2 id=\"charts\">Charts</h2>\n" + MenuList(1) + "</nav>\n";
     out += "<nav aria-labelledby=\"articles\">\n<h2 id=\"articles\">Articles</h2>\n" + MenuList(2) + "</nav>\n";
-    out += "<h2>Rules and help</h2>\n<ul class=\"plain\">\n<li><a href=\"chapters/" + ChapterFile(12) +
-           "\">Rules</a></li>\n<li><a href=\"chapters/" + ChapterFile(10) + "\">Help</a></li>\n</ul>\n";
+    out += "<h2>Rules and help</h2>\n<ul class=\"plain\">\n<li><a href=\"chapters/" + ChapterFile(kRulesChapter) +
+           "\">Rules</a></li>\n<li><a href=\"chapters/" + ChapterFile(kHelpChapter) + "\">Help</a></li>\n</ul>\n";
     out += "<h2 id=\"music\">Music</h2>\n<ul class=\"plain\">\n";
     for (const MusicFile& m : MusicFiles())
         out += "<li><a href=\"music/" + m.name + "\">" + HtmlEscaped(m.credit.title) + "</a> by " +
@@ -538,7 +538,7 @@ std::string IndexHtml(bool withPage) {
     for (int c = 1; c <= kChapterCount; ++c) {
         out += "<li>" + TwoDigits(c) + " <a href=\"chapters/" + ChapterFile(c) + "\">" + HtmlEscaped(ChapterTitle(c)) +
                "</a> (<a href=\"text/" + TwoDigits(c) + ".txt\">text</a>, <a href=\"pages/" + PageFileName(c, 0, 1) +
-               "\">page images</a>" + (chapterAvailable[c] == 1 || c == 10 || c == 12 ? "" : ", not in the menu") +
+               "\">page images</a>" + (chapterAvailable[c] == 1 || c == kHelpChapter || c == kRulesChapter ? "" : ", not in the menu") +
                ")</li>\n";
     }
     return out + "</ul>\n</main>\n</body>\n</html>\n";
@@ -557,8 +557,7 @@ std::string MusicReadme() {
 }
 
 int ChapterPageCount(int chapter) {
-    LoadChapter(chapter);
-    const int m = MaxTopLine();
+    const int m = ChapterLineCount(chapter) - kPageRows;
     return m <= 0 ? 1 : 1 + (m + kPageRows - 1) / kPageRows;
 }
 
@@ -574,9 +573,9 @@ void DrawChapterPage(int chapter, int page, int skin) {
     OpenChapter(chapter, page * kPageRows);
     FollowMenuPage();  // the page button the next frame lights
     ChapterView& v = chapterView;
-    if (v.lineCount <= 32) v.scrollOffset = 5;
+    if (v.lineCount <= kShortChapterLines) v.scrollOffset = kShortChapterOffset;
     RedrawPage();
-    if (v.lineCount > 32) DrawScrollbarThumb();
+    if (v.lineCount > kShortChapterLines) DrawScrollbarThumb();
 }
 
 int ExportIssue(const std::string& dir, bool force, const std::string& webPage) {

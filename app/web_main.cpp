@@ -93,8 +93,6 @@ void KeepPlaceFile() {
     StoreText(kPlaceKey, text.c_str());
 }
 
-constexpr int kGlyphWidth = 9;
-
 // One line in the magazine's font in the middle of a black screen, until a gesture. False, after
 // a line on the console, when the display does not open.
 bool ShowUntilGesture(std::string_view line) {

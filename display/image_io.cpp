@@ -7,22 +7,6 @@
 #include <zlib.h>
 
 namespace {
-std::uint32_t Crc32(const unsigned char* p, std::size_t n, std::uint32_t crc = 0) {
-    static std::uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        ready = true;
-    }
-    crc = ~crc;
-    for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
 void Put32(std::vector<unsigned char>& v, std::uint32_t x) {
     v.push_back(static_cast<unsigned char>(x >> 24));
     v.push_back(static_cast<unsigned char>(x >> 16));
@@ -30,12 +14,14 @@ void Put32(std::vector<unsigned char>& v, std::uint32_t x) {
     v.push_back(static_cast<unsigned char>(x));
 }
 
+// Length, type, data and the CRC-32 of type and data, as zlib reckons it.
 void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data) {
     Put32(out, static_cast<std::uint32_t>(data.size()));
-    std::vector<unsigned char> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    Put32(out, Crc32(body.data(), body.size()));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
+    if (!data.empty()) crc = crc32_z(crc, data.data(), data.size());  // a null buffer would restart it
+    Put32(out, static_cast<std::uint32_t>(crc));
 }
 
 bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -60,12 +46,7 @@ std::vector<unsigned char> StoredZlibStream(const std::vector<unsigned char>& ra
                  raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
         pos += n;
     } while (pos < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    Put32(z, (b << 16) | a);
+    Put32(z, static_cast<std::uint32_t>(adler32_z(1L, raw.data(), raw.size())));
     return z;
 }
 }  // namespace

@@ -517,12 +517,11 @@ std::int32_t SdlPresent(const std::uint32_t* pixels, int width, int height) {
 }
 
 void SdlClose() {
-    if (sdl.enlarged) SDL_DestroyTexture(sdl.enlarged);
+    if (sdl.enlarged) DropEnlargement();
     if (sdl.frame) SDL_DestroyTexture(sdl.frame);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     if (sdl.screenSaverWasOn) SDL_EnableScreenSaver();
-    sdl.enlarged = nullptr;
     sdl.frame = nullptr;
     sdl.renderer = nullptr;
     sdl.window = nullptr;

@@ -16,7 +16,9 @@ constexpr int kWipeWidth = kTextAreaRight - kTextAreaLeft;  // the step that cov
 
 // Set by the first magazine frame: from then on a chapter change has a page on screen to wipe.
 bool screenShown = false;
-double frameStartTime = 0;  // seconds, start of the current magazine frame or wipe step
+// Seconds, start of the current magazine frame or wipe step. A frame that ran wipes advances the
+// clock from its last wipe step's start, so this is shared, not a local of each.
+double frameStartTime = 0;
 
 // The time a magazine frame or wipe step took, onto the clock the rainbow flows with.
 void AdvanceAnimationClock() { animationClock += (CurrentTime() - frameStartTime) * 250; }
@@ -100,8 +102,8 @@ void RunMagazineFrame() {
     HandleMenuClicks();
     CarryOutPanelRequest();
     RedrawPage();  // background, buttons, menu, page rules and text, analyser, ticker
-    if (chapterView.lineCount <= 32) {
-        chapterView.scrollOffset = 5;
+    if (chapterView.lineCount <= kShortChapterLines) {
+        chapterView.scrollOffset = kShortChapterOffset;
     } else {
         DrawScrollbarThumb();
         HandleScrollbarDrag();

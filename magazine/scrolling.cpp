@@ -94,7 +94,7 @@ void HandleScrollbarDrag() {
     if (button == 0) scrollbarDragging = 0;
     const bool overBar = s.zoneShift + 775 < x && x < s.zoneShift + 791 && 200 < y && y < 561;
     if (overBar || scrollbarDragging == 1) {
-        if (chapterView.lineCount > 32) SetPointerHighlight(2);
+        if (chapterView.lineCount > kShortChapterLines) SetPointerHighlight(2);
         // While the bar is held the pointer goes back to its normal colours.
         if (button == 1 || scrollbarDragging == 1) SetPointerHighlight(1);
         if (button == 1) {

@@ -10,6 +10,11 @@ extern int scrollbarDragging;  // 1 while the left button is held after it reach
 // Greatest top line of the open chapter: the page counts as full with 33 rows.
 int MaxTopLine();
 
+// A chapter of this many lines or fewer has no scrollbar and sits kShortChapterOffset rows lower
+// from its second frame on.
+inline constexpr int kShortChapterLines = 32;
+inline constexpr int kShortChapterOffset = 5;
+
 void ResetWheelReadings();  // both wheel readings, the glow and the drag back to 0
 
 // In the magazine frame's order: arrows and wheel first, the thumb and the drag after the page,

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     LoadChapter(chapter);
     ChapterView& v = chapterView;
     // Short chapters sit five rows lower from their second frame on.
-    v.scrollOffset = v.lineCount <= 32 ? 5 : 0;
+    v.scrollOffset = v.lineCount <= kShortChapterLines ? kShortChapterOffset : 0;
     const int first = std::clamp(argc > 3 ? std::atoi(argv[3]) : 0, 0, v.lineCount);
     const int lines =
         std::clamp(argc > 4 ? std::atoi(argv[4]) : v.lineCount - first, 1, std::max(v.lineCount - first, 1));
