@@ -2,10 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "display/convert.h"
 #include "display/frame.h"
+#include "display/scaling.h"
 
 namespace {
 void ConvertFrame(benchmark::State& state, RowConverter convert, int bytesPerPixel) {
@@ -37,19 +39,41 @@ VQM_CONVERT_BENCH(To565Swapped, 2)
 VQM_CONVERT_BENCH(To555, 2)
 VQM_CONVERT_BENCH(To555Swapped, 2)
 
-// The frame converted and enlarged on the way in, as presented where the renderer cannot draw
-// into textures: by 2 at 1920 × 1080 (1600 × 1200), by 4 at 3840 × 2160 (3200 × 2400).
-static void BM_ConvertScaled_Copy32(benchmark::State& state) {
-    const int factor = static_cast<int>(state.range(0));
+// The sharp scaling made while converting, as presented under a software rasteriser, straight to
+// the letterbox of 1920 × 1080 (1440 × 1080) and of 3840 × 2160 (2880 × 2160). The limit is a
+// plain copy of the same screen's bytes, in the same run (BM_MemcpyScreen).
+namespace {
+struct Letterbox {
+    int w, h, k;
+};
+constexpr Letterbox kLetterboxes[] = {{1440, 1080, 2}, {2880, 2160, 4}};
+}  // namespace
+
+static void BM_ConvertSharp_Swap32(benchmark::State& state) {
+    const Letterbox box = kLetterboxes[state.range(0)];
     std::vector<std::uint32_t> frame(kFramePixels);
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
-    const int pitch = 800 * factor * 4;
-    std::vector<std::uint8_t> surface(static_cast<std::size_t>(pitch) * 600 * factor);
+    const std::vector<SharpTap> columns = PlanSharpTaps(box.w, 800, box.k);
+    const std::vector<SharpTap> rows = PlanSharpTaps(box.h, 600, box.k);
+    std::vector<std::uint8_t> surface(static_cast<std::size_t>(box.w) * 4 * box.h);
     for (auto _ : state) {
-        ConvertFrameScaled(frame.data(), 800, 600, Copy32, {surface.data(), pitch, 4}, factor);
+        ConvertFrameSharp(frame.data(), 800, 600, Swap32, {surface.data(), box.w * 4, 4}, columns.data(), box.w,
+                          rows.data(), box.h);
         benchmark::DoNotOptimize(surface.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * sizeof(std::uint32_t) * kFramePixels);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(surface.size()));
 }
-BENCHMARK(BM_ConvertScaled_Copy32)->Arg(2)->Arg(3)->Arg(4);
+BENCHMARK(BM_ConvertSharp_Swap32)->Arg(0)->Arg(1);
+
+static void BM_MemcpyScreen(benchmark::State& state) {
+    const Letterbox box = kLetterboxes[state.range(0)];
+    std::vector<std::uint8_t> from(static_cast<std::size_t>(box.w) * 4 * box.h, 1), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(to.size()));
+}
+BENCHMARK(BM_MemcpyScreen)->Arg(0)->Arg(1);

@@ -1,7 +1,10 @@
 #include "display/convert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "display/scaling.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -234,60 +237,86 @@ RowConverter SelectRowConverter(std::uint32_t bits, std::uint32_t r, std::uint32
     return nullptr;
 }
 
+void ConvertFrame(const std::uint32_t* frame, int width, int height, RowConverter converter, SurfaceRows to) {
+    for (int y = 0; y < height; ++y)
+        converter(frame + static_cast<std::size_t>(y) * width, to.first + static_cast<std::size_t>(y) * to.pitch, width);
+}
+
 namespace {
-// One row, each pixel `scale` times, from a row already in the surface's format.
-void WidenRow(const std::uint8_t* in, std::uint8_t* out, int count, int scale, int bytesPerPixel) {
+// a × (256 − w) + b × w, rounded, in each byte of a pixel.
+inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    const std::uint32_t rb = ((a & 0x00FF00FFu) * (256 - w) + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8;
+    const std::uint32_t ga = (((a >> 8) & 0x00FF00FFu) * (256 - w) + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) >> 8;
+    return (rb & 0x00FF00FFu) | ((ga & 0x00FF00FFu) << 8);
+}
+
+// One converted frame row across the screen's columns.
+void WidenSharp(const std::uint32_t* in, std::uint32_t* out, const SharpTap* columns, int screenWidth) {
+    for (int x = 0; x < screenWidth; ++x) {
+        const SharpTap t = columns[x];
+        out[x] = t.weight == 0 ? in[t.source] : Mix(in[t.source], in[t.source + 1], static_cast<std::uint32_t>(t.weight));
+    }
+}
+
+// Two widened rows mixed into a screen row.
+void MixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w, std::uint8_t* out, int count) {
+    int x = 0;
 #if defined(__SSE2__)
-    if (bytesPerPixel == 4 && scale == 2) {
-        // The common case (screens up to 1600 × 1200): four pixels to eight per step.
-        int x = 0;
-        for (; x + 4 <= count; x += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * x), _mm_unpacklo_epi32(v, v));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * x + 16), _mm_unpackhi_epi32(v, v));
-        }
-        for (; x < count; ++x) {
-            std::memcpy(out + 8 * x, in + 4 * x, 4);
-            std::memcpy(out + 8 * x + 4, in + 4 * x, 4);
-        }
-        return;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(w));
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - w));
+    const __m128i half = _mm_set1_epi16(128);
+    // 16-bit lanes: 255 × 256 + 128 still fits.
+    auto mix = [&](__m128i pa, __m128i pb) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pa, wa), _mm_mullo_epi16(pb, wb)), half), 8);
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128i pa = Load(a + x);
+        const __m128i pb = Load(b + x);
+        const __m128i lo = mix(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero));
+        const __m128i hi = mix(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero));
+        Store(out + 4 * x, _mm_packus_epi16(lo, hi));
     }
 #endif
-    if (bytesPerPixel == 4) {
-        for (int x = 0; x < count; ++x) {
-            std::uint32_t v;
-            std::memcpy(&v, in + 4 * x, 4);
-            for (int j = 0; j < scale; ++j) std::memcpy(out + 4 * (x * scale + j), &v, 4);
-        }
-        return;
+    for (; x < count; ++x) {
+        const std::uint32_t v = Mix(a[x], b[x], w);
+        std::memcpy(out + 4 * x, &v, 4);
     }
-    for (int x = 0; x < count; ++x)
-        for (int j = 0; j < scale; ++j)
-            std::memcpy(out + (x * scale + j) * bytesPerPixel, in + x * bytesPerPixel, bytesPerPixel);
 }
 }  // namespace
 
-void ConvertFrameScaled(const std::uint32_t* frame, int width, int height, RowConverter converter, SurfaceRows to,
-                        int scale) {
-    // Copy32 leaves the words as they are, so its rows are widened straight from the frame.
-    std::vector<std::uint8_t> converted;
-    if (scale > 1 && converter != Copy32) converted.resize(static_cast<std::size_t>(width) * to.bytesPerPixel);
-    std::uint8_t* row = to.first;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * scale * to.bytesPerPixel;
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* source = frame + static_cast<std::size_t>(y) * width;
-        if (scale <= 1) {
-            converter(source, row, width);
-            row += to.pitch;
+void ConvertFrameSharp(const std::uint32_t* frame, int width, int height, RowConverter converter, SurfaceRows to,
+                       const SharpTap* columns, int screenWidth, const SharpTap* rows, int screenHeight) {
+    std::vector<std::uint32_t> converted(static_cast<std::size_t>(width));
+    // The widened frame rows at hand: the frame row each holds, or −1.
+    std::vector<std::uint32_t> widened[2] = {std::vector<std::uint32_t>(static_cast<std::size_t>(screenWidth)),
+                                             std::vector<std::uint32_t>(static_cast<std::size_t>(screenWidth))};
+    int held[2] = {-1, -1};
+    int last = 0;  // the one used last, which the next new row must not replace
+    auto row = [&](int y) -> const std::uint32_t* {
+        for (int i = 0; i < 2; ++i) {
+            if (held[i] == y) {
+                last = i;
+                return widened[i].data();
+            }
+        }
+        const int i = last ^ 1;
+        last = i;
+        converter(frame + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width, converted.data(), width);
+        WidenSharp(converted.data(), widened[i].data(), columns, screenWidth);
+        held[i] = y;
+        return widened[i].data();
+    };
+    const std::size_t rowBytes = static_cast<std::size_t>(screenWidth) * 4;
+    for (int y = 0; y < screenHeight; ++y) {
+        std::uint8_t* out = to.first + static_cast<std::size_t>(y) * to.pitch;
+        const SharpTap t = rows[y];
+        if (t.weight == 0) {
+            std::memcpy(out, row(t.source), rowBytes);
             continue;
         }
-        const std::uint8_t* in = reinterpret_cast<const std::uint8_t*>(source);
-        if (!converted.empty()) {
-            converter(source, converted.data(), width);
-            in = converted.data();
-        }
-        WidenRow(in, row, width, scale, to.bytesPerPixel);
-        for (int j = 1; j < scale; ++j) std::memcpy(row + static_cast<std::size_t>(j) * to.pitch, row, rowBytes);
-        row += static_cast<std::size_t>(to.pitch) * scale;
+        const std::uint32_t* a = row(t.source);
+        const std::uint32_t* b = row(t.source + 1);
+        MixRows(a, b, static_cast<std::uint32_t>(t.weight), out, screenWidth);
     }
 }

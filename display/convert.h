@@ -39,7 +39,13 @@ struct SurfaceRows {
     int bytesPerPixel;
 };
 
-// Converts a width × height frame into the surface with each pixel enlarged to a scale × scale
-// block (nearest neighbour by a whole factor); scale 1 converts row by row.
-void ConvertFrameScaled(const std::uint32_t* frame, int width, int height, RowConverter converter, SurfaceRows to,
-                        int scale);
+// Converts a width × height frame into the surface, row by row.
+void ConvertFrame(const std::uint32_t* frame, int width, int height, RowConverter converter, SurfaceRows to);
+
+struct SharpTap;
+// Converts a width × height frame into a screenWidth × screenHeight surface of a 32-bit format,
+// each screen pixel taken from the frame pixels its column and row taps name (display/scaling.h):
+// the sharp scaling, made on the CPU. The channels are mixed byte by byte, so any 32-bit
+// converter serves.
+void ConvertFrameSharp(const std::uint32_t* frame, int width, int height, RowConverter converter, SurfaceRows to,
+                       const SharpTap* columns, int screenWidth, const SharpTap* rows, int screenHeight);

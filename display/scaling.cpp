@@ -1,6 +1,7 @@
 #include "display/scaling.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // The largest rectangle of the frame's aspect that fits, in whole pixels.
@@ -37,4 +38,21 @@ WindowSize PlanWindowSize(int usableWidth, int usableHeight, int frameWidth, int
     const int k = std::min(usableWidth / frameWidth, usableHeight / frameHeight);
     if (k >= 1) return {k * frameWidth, k * frameHeight};
     return Fit(usableWidth, usableHeight, frameWidth, frameHeight);
+}
+
+std::vector<SharpTap> PlanSharpTaps(int screenSize, int frameSize, int prescale) {
+    std::vector<SharpTap> taps(static_cast<std::size_t>(std::max(screenSize, 0)));
+    const int k = std::max(prescale, 1);
+    const long long enlarged = static_cast<long long>(frameSize) * k;
+    for (int s = 0; s < screenSize; ++s) {
+        // The sample point in the enlargement's texels, from the screen pixel's centre.
+        const double u = (s + 0.5) * static_cast<double>(enlarged) / screenSize - 0.5;
+        const long long i = static_cast<long long>(std::floor(u));
+        const int a = static_cast<int>(std::clamp<long long>(i, 0, enlarged - 1) / k);
+        const int b = static_cast<int>(std::clamp<long long>(i + 1, 0, enlarged - 1) / k);
+        const int weight = a == b ? 0 : static_cast<int>(std::lround((u - static_cast<double>(i)) * 256));
+        // A mix that rounds to all of the next pixel is that pixel.
+        taps[static_cast<std::size_t>(s)] = weight >= 256 ? SharpTap{b, 0} : SharpTap{a, weight};
+    }
+    return taps;
 }

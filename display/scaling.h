@@ -1,6 +1,7 @@
 #pragma once
 // How the frame is scaled onto a screen or window of any size: aspect kept, centred, black
 // around it, and as crisp as the size allows.
+#include <vector>
 
 enum class ScaleFilter { Nearest, Linear };
 
@@ -22,3 +23,14 @@ struct WindowSize {
 // The window for a desktop's usable area: the largest whole multiple of the frame that fits,
 // or, on a desktop smaller than the frame, the largest size of the frame's aspect that does.
 WindowSize PlanWindowSize(int usableWidth, int usableHeight, int frameWidth, int frameHeight);
+
+// One screen column (or row) of the sharp scaling made while converting: the frame column it
+// shows, and how much of the next one is mixed in, 0 to 255 of 256.
+struct SharpTap {
+    int source;
+    int weight;
+};
+// The taps of a letterbox side of `screenSize` pixels showing `frameSize` frame pixels, as the
+// linear step down from the nearest-neighbour enlargement by `prescale` samples them: every
+// screen pixel whose sample stays inside one frame pixel is that pixel.
+std::vector<SharpTap> PlanSharpTaps(int screenSize, int frameSize, int prescale);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "display/convert.h"
 #include "display/input.h"
@@ -16,10 +17,14 @@ namespace {
 struct SdlDisplay {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    // Streaming texture the frame is uploaded into, once per presented frame: 800 × 600, or
-    // frameScale times that where the enlargement is made on the way in.
+    // Streaming texture the frame is uploaded into, once per presented frame: 800 × 600, or the
+    // letterbox's size where the sharp scaling is made on the way in (sharpOnCpu, by the taps).
     SDL_Texture* frame = nullptr;
-    int frameScale = 1;
+    int frameW = 0;
+    int frameH = 0;
+    bool sharpOnCpu = false;
+    std::vector<SharpTap> columns;
+    std::vector<SharpTap> rows;
     // The renderer's nearest-neighbour enlargement of the frame by enlargedScale, which the smooth
     // step takes down to the letterbox. It holds stripRows frame rows at a time (all of them unless
     // the screen is very large), with one more above and below for the smooth step.
@@ -72,21 +77,16 @@ void SetWindowIcon() {
     SDL_FreeSurface(icon);
 }
 
-SDL_Texture* CreateFrameTexture(int scale) {
-    SDL_Texture* t = SDL_CreateTexture(sdl.renderer, kFrameFormat, SDL_TEXTUREACCESS_STREAMING, sdl.width * scale,
-                                       sdl.height * scale);
-    return t;
-}
-
-// The frame texture at `scale` times the frame's size, made anew when that changes; false, with
-// the texture there is kept, where the renderer cannot make one that large.
-bool SizeFrameTexture(int scale) {
-    if (sdl.frame && sdl.frameScale == scale) return true;
-    SDL_Texture* t = CreateFrameTexture(scale);
+// The frame texture at w × h, made anew when that changes; false, with the texture there is
+// kept, where the renderer cannot make one that large.
+bool SizeFrameTexture(int w, int h) {
+    if (sdl.frame && sdl.frameW == w && sdl.frameH == h) return true;
+    SDL_Texture* t = SDL_CreateTexture(sdl.renderer, kFrameFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!t) return false;
     SDL_DestroyTexture(sdl.frame);
     sdl.frame = t;
-    sdl.frameScale = scale;
+    sdl.frameW = w;
+    sdl.frameH = h;
     return true;
 }
 
@@ -123,29 +123,36 @@ bool MakeEnlargement(int scale) {
     return true;
 }
 
-// Where a renderer can draw into textures, a GPU enlarges for next to nothing. A software
-// rasteriser shades each enlarged pixel at about the cost of a screen pixel, twice the work of
-// the smooth step alone at 4K, while the CPU copies it for a tenth of that; there, and where the
-// renderer cannot draw into textures, the enlargement is made on the way in, as long as it fits
-// in the renderer's bound. Beyond it the renderer makes it, in strips.
-bool EnlargeOnTheWayIn(int scale) {
-    if (!sdl.targets) return true;
-    return sdl.shadesOnCpu && EnlargedPixels(scale) <= kEnlargedPixels;
+// Where a renderer can draw into textures, a GPU enlarges and smooths for next to nothing. A
+// software rasteriser shades each enlarged pixel at about the cost of a screen pixel, so the two
+// steps cost it twice the one linear copy; there, and where the renderer cannot draw into
+// textures, the sharp scaling is made while converting, straight to the letterbox's size, and
+// the renderer copies it pixel for pixel. Beyond 32 MB (8K) the renderer makes it, in strips.
+bool SharpOnTheWayIn(const ScalePlan& plan) {
+    if (sdl.targets && !sdl.shadesOnCpu) return false;
+    return sdl.bytesPerPixel == 4 && static_cast<long long>(plan.w) * plan.h <= kEnlargedPixels;
 }
 
 void LayOutEnlargement(ScalePlan& plan) {
-    if (plan.prescale > 1 && EnlargeOnTheWayIn(plan.prescale)) {
+    if (plan.prescale > 1 && SharpOnTheWayIn(plan)) {
         DropEnlargement();
-        if (SizeFrameTexture(plan.prescale)) return;
-    } else if (SizeFrameTexture(1)) {
+        if (SizeFrameTexture(plan.w, plan.h)) {
+            sdl.columns = PlanSharpTaps(plan.w, sdl.width, plan.prescale);
+            sdl.rows = PlanSharpTaps(plan.h, sdl.height, plan.prescale);
+            sdl.sharpOnCpu = true;
+            return;
+        }
+    }
+    sdl.sharpOnCpu = false;
+    if (SizeFrameTexture(sdl.width, sdl.height)) {
         if (plan.prescale <= 1) {
             DropEnlargement();
             return;
         }
-        if (MakeEnlargement(plan.prescale)) return;
+        if (sdl.targets && MakeEnlargement(plan.prescale)) return;
         DropEnlargement();
     }
-    // Too large a texture for the renderer: smooth in one step from the frame there is.
+    // Too large a texture for the renderer, or none to draw into: smooth in one step from the frame.
     plan.prescale = 1;
     plan.filter = ScaleFilter::Linear;
 }
@@ -158,9 +165,9 @@ void LayOut() {
     sdl.pixelRatio = winW > 0 ? static_cast<float>(outW) / winW : 1.0f;
     ScalePlan plan = PlanScaling(outW, outH, sdl.width, sdl.height);
     LayOutEnlargement(plan);
-    // The frame's own copy is nearest-neighbour when it is enlarged or the copy is by a whole
-    // factor; smooth when it is the one smooth step.
-    const bool sharp = sdl.frameScale == 1 && (sdl.enlarged || plan.filter == ScaleFilter::Nearest);
+    // The frame's own copy is nearest-neighbour when it is already scaled, enlarged or the copy
+    // is by a whole factor; smooth when it is the one smooth step.
+    const bool sharp = sdl.sharpOnCpu || sdl.enlarged || plan.filter == ScaleFilter::Nearest;
     SDL_SetTextureScaleMode(sdl.frame, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     sdl.plan = plan;
 }
@@ -313,7 +320,7 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
     }
     sdl.targets = SDL_RenderTargetSupported(sdl.renderer) == SDL_TRUE;
     sdl.shadesOnCpu = ShadesOnCpu();
-    if (!SizeFrameTexture(1)) {
+    if (!SizeFrameTexture(width, height)) {
         Fail(why, whySize, "cannot create the frame texture");
         SdlClose();
         return 0;
@@ -473,8 +480,13 @@ bool UploadFrame(const std::uint32_t* pixels, int width, int height) {
     void* target = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(sdl.frame, nullptr, &target, &pitch) != 0) return false;
-    ConvertFrameScaled(pixels, width, height, sdl.converter,
-                       {static_cast<std::uint8_t*>(target), pitch, sdl.bytesPerPixel}, sdl.frameScale);
+    const SurfaceRows rows = {static_cast<std::uint8_t*>(target), pitch, sdl.bytesPerPixel};
+    if (sdl.sharpOnCpu) {
+        ConvertFrameSharp(pixels, width, height, sdl.converter, rows, sdl.columns.data(), sdl.frameW,
+                          sdl.rows.data(), sdl.frameH);
+    } else {
+        ConvertFrame(pixels, width, height, sdl.converter, rows);
+    }
     SDL_UnlockTexture(sdl.frame);
     return true;
 }

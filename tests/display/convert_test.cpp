@@ -1,11 +1,14 @@
 // Pixel conversion: exact per-pixel results for every converter, in blocks and remainders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "display/convert.h"
+#include "display/scaling.h"
 
 namespace {
 struct Case {
@@ -89,25 +92,113 @@ TEST(Convert, SelectionNeedsAnExactMatch) {
     for (const Row& r : rows) EXPECT_EQ(SelectRowConverter(r.bits, r.r, r.g, r.b), r.expected) << r.bits;
 }
 
-TEST(ConvertScaled, EachPixelBecomesAWholeBlockOfItsConvertedValue) {
+TEST(ConvertFrame, EveryRowIsConvertedAndThePaddingIsLeftAlone) {
     const int w = 19, h = 5;  // 19 is not a multiple of any block
     std::vector<std::uint32_t> frame(w * h);
     std::mt19937 rng(7);
     for (auto& p : frame) p = rng() & 0xFFFFFF;
     for (const Case& c : kCases) {
-        for (int scale : {1, 2, 3, 4, 5, 8}) {
-            SCOPED_TRACE(testing::Message() << c.name << " ×" << scale);
-            const int pitch = w * scale * c.bytesPerPixel + 5;  // padded rows stay untouched
-            std::vector<std::uint8_t> surface(static_cast<std::size_t>(pitch) * h * scale, 0xEE);
-            ConvertFrameScaled(frame.data(), w, h, c.fast, {surface.data(), pitch, c.bytesPerPixel}, scale);
-            std::vector<std::uint8_t> one(c.bytesPerPixel);
-            for (int y = 0; y < h * scale; ++y) {
+        SCOPED_TRACE(c.name);
+        const int pitch = w * c.bytesPerPixel + 5;
+        std::vector<std::uint8_t> surface(static_cast<std::size_t>(pitch) * h, 0xEE);
+        ConvertFrame(frame.data(), w, h, c.fast, {surface.data(), pitch, c.bytesPerPixel});
+        std::vector<std::uint8_t> one(c.bytesPerPixel);
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* row = surface.data() + static_cast<std::size_t>(y) * pitch;
+            for (int x = 0; x < w; ++x) {
+                c.plain(&frame[y * w + x], one.data(), 1);
+                ASSERT_EQ(std::memcmp(row + x * c.bytesPerPixel, one.data(), c.bytesPerPixel), 0) << x << "," << y;
+            }
+            for (int b = w * c.bytesPerPixel; b < pitch; ++b) ASSERT_EQ(row[b], 0xEE) << y;
+        }
+    }
+}
+
+namespace {
+// The sharp scaling as a renderer makes it: the frame enlarged by nearest neighbour to the whole
+// factor k, then sampled bilinearly at each screen pixel's centre.
+std::uint32_t SharpReference(const std::vector<std::uint32_t>& frame, int fw, int fh, int sw, int sh, int k, int sx,
+                             int sy, bool* mixed) {
+    auto taps = [k](int s, int size, int frameSize, int* a, int* b, double* t) {
+        const double u = (s + 0.5) * frameSize * k / size - 0.5;
+        const int i = static_cast<int>(std::floor(u));
+        *t = u - i;
+        *a = std::clamp(i, 0, frameSize * k - 1) / k;
+        *b = std::clamp(i + 1, 0, frameSize * k - 1) / k;
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    double tx = 0, ty = 0;
+    taps(sx, sw, fw, &x0, &x1, &tx);
+    taps(sy, sh, fh, &y0, &y1, &ty);
+    *mixed = x0 != x1 || y0 != y1;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        auto c = [&](int x, int y) { return static_cast<double>((frame[y * fw + x] >> shift) & 0xFF); };
+        const double top = c(x0, y0) + (c(x1, y0) - c(x0, y0)) * tx;
+        const double bottom = c(x0, y1) + (c(x1, y1) - c(x0, y1)) * tx;
+        out |= static_cast<std::uint32_t>(std::lround(top + (bottom - top) * ty)) << shift;
+    }
+    return out;
+}
+}  // namespace
+
+// The letterboxes of 1366 × 768, 1920 × 1080, 2560 × 1440 and 3840 × 2160, a size just above 2×
+// and one below the frame's half-way mark, on a small frame so that every edge is looked at.
+TEST(ConvertSharp, MatchesTheRenderersTwoStepsWithinRounding) {
+    const struct {
+        int fw, fh, sw, sh;
+    } sizes[] = {{80, 60, 102, 76}, {80, 60, 144, 108}, {80, 60, 192, 144}, {80, 60, 288, 216},
+                 {80, 60, 161, 121}, {7, 5, 29, 23}, {800, 600, 2880, 2160}};
+    for (const auto& z : sizes) {
+        const ScalePlan plan = PlanScaling(z.sw, z.sh, z.fw, z.fh);
+        const int k = std::max(plan.prescale, (z.sw + z.fw - 1) / z.fw);
+        std::vector<std::uint32_t> frame(static_cast<std::size_t>(z.fw) * z.fh);
+        std::mt19937 rng(z.sw);
+        for (auto& p : frame) p = rng() & 0xFFFFFF;
+        const std::vector<SharpTap> columns = PlanSharpTaps(z.sw, z.fw, k);
+        const std::vector<SharpTap> rows = PlanSharpTaps(z.sh, z.fh, k);
+        for (RowConverter converter : {Copy32, Swap32}) {
+            SCOPED_TRACE(testing::Message() << z.sw << "x" << z.sh << (converter == Swap32 ? " swapped" : ""));
+            const int pitch = z.sw * 4 + 12;
+            std::vector<std::uint8_t> surface(static_cast<std::size_t>(pitch) * z.sh, 0xEE);
+            ConvertFrameSharp(frame.data(), z.fw, z.fh, converter, {surface.data(), pitch, 4}, columns.data(), z.sw,
+                              rows.data(), z.sh);
+            int worstSharp = 0, worstMixed = 0;
+            for (int y = 0; y < z.sh; ++y) {
                 const std::uint8_t* row = surface.data() + static_cast<std::size_t>(y) * pitch;
-                for (int x = 0; x < w * scale; ++x) {
-                    c.plain(&frame[(y / scale) * w + x / scale], one.data(), 1);
-                    ASSERT_EQ(std::memcmp(row + x * c.bytesPerPixel, one.data(), c.bytesPerPixel), 0) << x << "," << y;
+                for (int x = 0; x < z.sw; ++x) {
+                    bool mixed = false;
+                    const std::uint32_t want = SharpReference(frame, z.fw, z.fh, z.sw, z.sh, k, x, y, &mixed);
+                    std::uint8_t expected[4];
+                    converter(&want, expected, 1);
+                    int d = 0;
+                    for (int b = 0; b < 3; ++b) d = std::max(d, std::abs(row[4 * x + b] - expected[b]));
+                    (mixed ? worstMixed : worstSharp) = std::max(mixed ? worstMixed : worstSharp, d);
                 }
-                for (int b = w * scale * c.bytesPerPixel; b < pitch; ++b) ASSERT_EQ(row[b], 0xEE) << y;
+                for (int b = z.sw * 4; b < pitch; ++b) ASSERT_EQ(row[b], 0xEE) << y;
+            }
+            EXPECT_EQ(worstSharp, 0) << "a pixel inside one frame pixel differs from it";
+            EXPECT_LE(worstMixed, 1) << "a blended edge pixel is off the mix";
+        }
+    }
+}
+
+TEST(ConvertSharp, EachEdgeBlendsAtMostOneScreenPixel) {
+    for (const auto& [screen, frame] : {std::pair{1024, 800}, std::pair{2880, 800}, std::pair{1440, 600},
+                                        std::pair{1201, 600}, std::pair{29, 7}}) {
+        const int k = (screen + frame - 1) / frame;
+        const std::vector<SharpTap> taps = PlanSharpTaps(screen, frame, k);
+        SCOPED_TRACE(testing::Message() << screen << " of " << frame);
+        ASSERT_EQ(taps.front().source, 0);
+        ASSERT_EQ(taps.back().source + (taps.back().weight ? 1 : 0), frame - 1);
+        std::vector<int> blends(static_cast<std::size_t>(frame), 0);  // screen pixels mixing a and a + 1
+        for (std::size_t i = 0; i < taps.size(); ++i) {
+            if (i > 0) {
+                ASSERT_LE(taps[i - 1].source, taps[i].source);
+            }
+            ASSERT_LE(taps[i].source + (taps[i].weight ? 1 : 0), frame - 1);
+            if (taps[i].weight) {
+                ASSERT_LE(++blends[static_cast<std::size_t>(taps[i].source)], 1) << i;
             }
         }
     }
