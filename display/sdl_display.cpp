@@ -12,6 +12,7 @@
 #include "display/convert.h"
 #include "display/input.h"
 #include "display/scaling.h"
+#include "display/sdl_window_manager.h"
 
 namespace {
 struct SdlDisplay {
@@ -37,6 +38,9 @@ struct SdlDisplay {
     RowConverter converter = nullptr;
     int bytesPerPixel = 4;
     bool windowed = false;
+    // Without a window manager nobody answers a full-screen request, and SDL waits 100 ms for the
+    // answer each time; the borderless window the desktop's size is full screen as it is.
+    bool askForFullScreen = true;
     bool frameless = false;
     bool shown = false;
     bool minimised = false;
@@ -234,7 +238,7 @@ void EnterFullScreen() {
     SDL_SetWindowBordered(sdl.window, SDL_FALSE);
     SDL_SetWindowPosition(sdl.window, desktop.x, desktop.y);
     SDL_SetWindowSize(sdl.window, desktop.w, desktop.h);
-    SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (sdl.askForFullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     sdl.windowed = false;
 }
 
@@ -299,8 +303,9 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         if (sdl.frameless) flags |= SDL_WINDOW_BORDERLESS;
     } else {
         // Made the desktop's size from the start, so that it also covers the screen where no
-        // window manager honours the full-screen state.
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        // window manager honours the full-screen state. That state is asked for below, while
+        // the window is still hidden, where there is a window manager to ask.
+        flags |= SDL_WINDOW_BORDERLESS;
     }
     sdl.window = SDL_CreateWindow(title, where.x, where.y, where.w, where.h, flags | SDL_WINDOW_HIDDEN);
     frameChecksLeft = sdl.windowed ? kFrameChecks : 0;
@@ -309,6 +314,8 @@ std::int32_t SdlOpen(const char* title, int width, int height, const DisplaySett
         SdlClose();
         return 0;
     }
+    sdl.askForFullScreen = SdlWindowManagerRuns(sdl.window);
+    if (!sdl.windowed && sdl.askForFullScreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SetWindowIcon();
     SDL_ShowWindow(sdl.window);
     // Vsync unless SDL_RENDER_VSYNC=0 in the environment says otherwise; the pacing holds either way.

@@ -23,6 +23,7 @@ double BesselI0(double x) {
     for (int k = 1; k < 40; ++k) {
         term *= (x / (2 * k)) * (x / (2 * k));
         sum += term;
+        if (term < sum * 1e-17) break;  // nothing more that a double would hold
     }
     return sum;
 }
@@ -35,22 +36,27 @@ struct ResidualTables : SidResidualTables {
         constexpr double kCutoff = 0.43, kBeta = 7;
         constexpr int kGrid = kSidResidualTaps * kSidResidualPhases;
         constexpr int kSub = 8;  // integration steps per grid step
-        auto impulse = [](double t) {
+        const double windowScale = BesselI0(kBeta);
+        auto impulse = [windowScale](double t) {
             const double x = t / kSidResidualDelay;
             if (x <= -1 || x >= 1) return 0.0;
-            const double window = BesselI0(kBeta * std::sqrt(1 - x * x)) / BesselI0(kBeta);
+            const double window = BesselI0(kBeta * std::sqrt(1 - x * x)) / windowScale;
             const double a = 2 * M_PI * kCutoff * t;
             return 2 * kCutoff * (t == 0 ? 1.0 : std::sin(a) / a) * window;
         };
+        // The impulse at every half integration step, each worked out once (this runs at start-up);
+        // it is even, so one half gives the other.
+        const double h = 1.0 / kSidResidualPhases / kSub;
+        const int points = 2 * kGrid * kSub;
+        std::vector<double> at(static_cast<std::size_t>(points) + 1);
+        for (int i = 0; i <= points / 2; ++i) at[i] = at[points - i] = impulse(-kSidResidualDelay + i * (h / 2));
         // The integrated impulse on the grid t = −16 + m / 256, by Simpson's rule between points.
         std::vector<double> rise(kGrid + 1, 0.0);
-        const double h = 1.0 / kSidResidualPhases / kSub;
         for (int m = 0; m < kGrid; ++m) {
             double area = 0;
-            const double t0 = -kSidResidualDelay + static_cast<double>(m) / kSidResidualPhases;
             for (int k = 0; k < kSub; ++k) {
-                const double a = t0 + k * h;
-                area += (impulse(a) + 4 * impulse(a + h / 2) + impulse(a + h)) * h / 6;
+                const int i = 2 * (m * kSub + k);
+                area += (at[i] + 4 * at[i + 1] + at[i + 2]) * h / 6;
             }
             rise[m + 1] = rise[m] + area;
         }
