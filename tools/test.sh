@@ -5,9 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
 # The asset generators' own tools, so the tests can check that they re-create the committed files;
-# an X server, a pointer driver and a screenshot tool for the real window's smoke test.
+# an X server, a pointer driver, a screenshot tool and a window manager for the real window's
+# smoke test.
 VQM_EXTRA_PACKAGES="libfreetype-dev fonts-dejavu-core python3 python3-numpy python3-pil cc65
-  xvfb xdotool x11-utils imagemagick"
+  xvfb xdotool x11-utils imagemagick openbox"
 . tools/deps.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"

@@ -388,6 +388,68 @@ TEST_F(WindowSmoke, OneWindowFromStartToQuitThroughBothScreenModes) {
 }
 
 namespace {
+// What xprop or xdotool prints for the program's window, found by its title; empty while there is
+// none.
+std::string WindowFacts(const std::string& command) {
+    const std::string out = "/tmp/vqm-facts-" + std::to_string(getpid()) + ".txt";
+    std::system(("DISPLAY=" + display + " " + command + " >" + out + " 2>/dev/null").c_str());
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(out.c_str());
+    return text;
+}
+}  // namespace
+
+// Full screen is the window manager's to give: where one runs, the window asks it for the
+// full-screen state; on a bare X server nobody would answer, and the window is made the
+// desktop's size without asking. Either way it covers the screen.
+TEST_F(WindowSmoke, FullScreenWithAWindowManagerAndWithout) {
+    if (!Have("xprop")) GTEST_SKIP() << "xprop is missing";
+    for (const bool manager : {false, true}) {
+        SCOPED_TRACE(manager ? "with openbox" : "on a bare X server");
+        if (manager && !Have("openbox")) {
+            std::printf("openbox is missing: the window manager's half is not tried\n");
+            continue;
+        }
+        StopServer();
+        StartServer("1366x768x24");
+        pid_t wm = -1;
+        if (manager) {
+            wm = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + display});
+            ASSERT_GT(wm, 0);
+            for (double t = 0; t < 10 && WindowFacts("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") ==
+                                             std::string::npos;
+                 t += 0.1)
+                Pause(0.1);
+        }
+        program_ = Spawn({std::string(VQM_BINARY_DIR) + "/varnholtquillmere", "--fresh"},
+                         {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
+                          "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
+        ASSERT_GT(program_, 0);
+        const std::string title = "'CODED BY HALVERGOST :-)'";
+        std::string geometry, state;
+        for (double t = 0; t < 20; t += 0.25) {
+            Pause(0.25);
+            geometry = WindowFacts("xdotool search --name " + title + " getwindowgeometry");
+            state = WindowFacts("xprop -name " + title + " _NET_WM_STATE");
+            if (geometry.find("1366x768") != std::string::npos &&
+                (!manager || state.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos))
+                break;
+        }
+        EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+        EXPECT_NE(geometry.find("Geometry: 1366x768"), std::string::npos) << geometry;
+        EXPECT_EQ(state.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos, manager) << state;
+        kill(program_, SIGTERM);
+        EXPECT_EQ(WaitFor(program_, 20), 0) << "SIGTERM ends the program through its shutdown";
+        program_ = -1;
+        if (wm > 0) {
+            kill(wm, SIGTERM);
+            WaitFor(wm, 5);
+        }
+    }
+}
+
+namespace {
 // What the sharp scaling should show at screen pixel (sx, sy) of the letterbox: the frame enlarged
 // by nearest neighbour to the plan's whole factor, then sampled bilinearly at the pixel's centre.
 // `mixed` tells whether the sample reaches into more than one frame pixel.
