@@ -239,7 +239,8 @@ RowConverter SelectRowConverter(std::uint32_t bits, std::uint32_t r, std::uint32
 
 void ConvertFrame(const std::uint32_t* frame, int width, int height, RowConverter converter, SurfaceRows to) {
     for (int y = 0; y < height; ++y)
-        converter(frame + static_cast<std::size_t>(y) * width, to.first + static_cast<std::size_t>(y) * to.pitch, width);
+        converter(frame + static_cast<std::size_t>(y) * width, to.first + static_cast<std::size_t>(y) * to.pitch,
+                  width);
 }
 
 namespace {
@@ -254,7 +255,8 @@ inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
 void WidenSharp(const std::uint32_t* in, std::uint32_t* out, const SharpTap* columns, int screenWidth) {
     for (int x = 0; x < screenWidth; ++x) {
         const SharpTap t = columns[x];
-        out[x] = t.weight == 0 ? in[t.source] : Mix(in[t.source], in[t.source + 1], static_cast<std::uint32_t>(t.weight));
+        out[x] =
+            t.weight == 0 ? in[t.source] : Mix(in[t.source], in[t.source + 1], static_cast<std::uint32_t>(t.weight));
     }
 }
 

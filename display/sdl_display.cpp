@@ -489,8 +489,8 @@ bool UploadFrame(const std::uint32_t* pixels, int width, int height) {
     if (SDL_LockTexture(sdl.frame, nullptr, &target, &pitch) != 0) return false;
     const SurfaceRows rows = {static_cast<std::uint8_t*>(target), pitch, sdl.bytesPerPixel};
     if (sdl.sharpOnCpu) {
-        ConvertFrameSharp(pixels, width, height, sdl.converter, rows, sdl.columns.data(), sdl.frameW,
-                          sdl.rows.data(), sdl.frameH);
+        ConvertFrameSharp(pixels, width, height, sdl.converter, rows, sdl.columns.data(), sdl.frameW, sdl.rows.data(),
+                          sdl.frameH);
     } else {
         ConvertFrame(pixels, width, height, sdl.converter, rows);
     }

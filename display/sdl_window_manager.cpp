@@ -24,8 +24,9 @@ bool SdlWindowManagerRuns(SDL_Window* window) {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        runs = check != None && getProperty(display, rootOf(display), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                            &count, &after, &data) == Success &&
+        runs = check != None &&
+               getProperty(display, rootOf(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
                type == XA_WINDOW && count == 1;
         if (data) release(data);
     }

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "display/convert.h"
 #include "display/scaling.h"
+#include "tests/common/sharp_sample.h"
 
 namespace {
 struct Case {
@@ -114,41 +114,13 @@ TEST(ConvertFrame, EveryRowIsConvertedAndThePaddingIsLeftAlone) {
     }
 }
 
-namespace {
-// The sharp scaling as a renderer makes it: the frame enlarged by nearest neighbour to the whole
-// factor k, then sampled bilinearly at each screen pixel's centre.
-std::uint32_t SharpReference(const std::vector<std::uint32_t>& frame, int fw, int fh, int sw, int sh, int k, int sx,
-                             int sy, bool* mixed) {
-    auto taps = [k](int s, int size, int frameSize, int* a, int* b, double* t) {
-        const double u = (s + 0.5) * frameSize * k / size - 0.5;
-        const int i = static_cast<int>(std::floor(u));
-        *t = u - i;
-        *a = std::clamp(i, 0, frameSize * k - 1) / k;
-        *b = std::clamp(i + 1, 0, frameSize * k - 1) / k;
-    };
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    double tx = 0, ty = 0;
-    taps(sx, sw, fw, &x0, &x1, &tx);
-    taps(sy, sh, fh, &y0, &y1, &ty);
-    *mixed = x0 != x1 || y0 != y1;
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        auto c = [&](int x, int y) { return static_cast<double>((frame[y * fw + x] >> shift) & 0xFF); };
-        const double top = c(x0, y0) + (c(x1, y0) - c(x0, y0)) * tx;
-        const double bottom = c(x0, y1) + (c(x1, y1) - c(x0, y1)) * tx;
-        out |= static_cast<std::uint32_t>(std::lround(top + (bottom - top) * ty)) << shift;
-    }
-    return out;
-}
-}  // namespace
-
 // The letterboxes of 1366 × 768, 1920 × 1080, 2560 × 1440 and 3840 × 2160, a size just above 2×
 // and one below the frame's half-way mark, on a small frame so that every edge is looked at.
 TEST(ConvertSharp, MatchesTheRenderersTwoStepsWithinRounding) {
     const struct {
         int fw, fh, sw, sh;
-    } sizes[] = {{80, 60, 102, 76}, {80, 60, 144, 108}, {80, 60, 192, 144}, {80, 60, 288, 216},
-                 {80, 60, 161, 121}, {7, 5, 29, 23}, {800, 600, 2880, 2160}};
+    } sizes[] = {{80, 60, 102, 76},  {80, 60, 144, 108}, {80, 60, 192, 144},    {80, 60, 288, 216},
+                 {80, 60, 161, 121}, {7, 5, 29, 23},     {800, 600, 2880, 2160}};
     for (const auto& z : sizes) {
         const ScalePlan plan = PlanScaling(z.sw, z.sh, z.fw, z.fh);
         const int k = std::max(plan.prescale, (z.sw + z.fw - 1) / z.fw);
@@ -168,7 +140,7 @@ TEST(ConvertSharp, MatchesTheRenderersTwoStepsWithinRounding) {
                 const std::uint8_t* row = surface.data() + static_cast<std::size_t>(y) * pitch;
                 for (int x = 0; x < z.sw; ++x) {
                     bool mixed = false;
-                    const std::uint32_t want = SharpReference(frame, z.fw, z.fh, z.sw, z.sh, k, x, y, &mixed);
+                    const std::uint32_t want = SharpSample(frame, z.fw, z.fh, z.sw, z.sh, k, x, y, &mixed);
                     std::uint8_t expected[4];
                     converter(&want, expected, 1);
                     int d = 0;
@@ -184,8 +156,8 @@ TEST(ConvertSharp, MatchesTheRenderersTwoStepsWithinRounding) {
 }
 
 TEST(ConvertSharp, EachEdgeBlendsAtMostOneScreenPixel) {
-    for (const auto& [screen, frame] : {std::pair{1024, 800}, std::pair{2880, 800}, std::pair{1440, 600},
-                                        std::pair{1201, 600}, std::pair{29, 7}}) {
+    for (const auto& [screen, frame] :
+         {std::pair{1024, 800}, std::pair{2880, 800}, std::pair{1440, 600}, std::pair{1201, 600}, std::pair{29, 7}}) {
         const int k = (screen + frame - 1) / frame;
         const std::vector<SharpTap> taps = PlanSharpTaps(screen, frame, k);
         SCOPED_TRACE(testing::Message() << screen << " of " << frame);

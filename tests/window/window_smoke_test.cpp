@@ -31,6 +31,7 @@
 #include "display/sdl_display.h"
 #include "magazine/magazine.h"
 #include "magazine/skins.h"
+#include "tests/common/sharp_sample.h"
 #include "tests/common/silent_sound_server.h"
 
 extern char** environ;
@@ -417,8 +418,8 @@ TEST_F(WindowSmoke, FullScreenWithAWindowManagerAndWithout) {
         if (manager) {
             wm = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + display});
             ASSERT_GT(wm, 0);
-            for (double t = 0; t < 10 && WindowFacts("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") ==
-                                             std::string::npos;
+            for (double t = 0;
+                 t < 10 && WindowFacts("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos;
                  t += 0.1)
                 Pause(0.1);
         }
@@ -450,35 +451,13 @@ TEST_F(WindowSmoke, FullScreenWithAWindowManagerAndWithout) {
 }
 
 namespace {
-// What the sharp scaling should show at screen pixel (sx, sy) of the letterbox: the frame enlarged
-// by nearest neighbour to the plan's whole factor, then sampled bilinearly at the pixel's centre.
-// `mixed` tells whether the sample reaches into more than one frame pixel.
-std::uint32_t SharpSample(const std::vector<std::uint32_t>& frame, const ScalePlan& p, int sx, int sy, bool* mixed) {
+// What the sharp scaling should show at screen pixel (sx, sy) of the screen.
+std::uint32_t ScreenSample(const std::vector<std::uint32_t>& frame, const ScalePlan& p, int sx, int sy, bool* mixed) {
     if (p.filter == ScaleFilter::Nearest) {  // a whole factor: each frame pixel a square block
         *mixed = false;
         return frame[(sy - p.y) * kFrameHeight / p.h * kFrameWidth + (sx - p.x) * kFrameWidth / p.w];
     }
-    const int k = p.prescale;
-    auto taps = [k](int s, int origin, int size, int frameSize, int* a, int* b, double* t) {
-        const double u = (s + 0.5 - origin) * frameSize * k / size - 0.5;
-        const int i = static_cast<int>(std::floor(u));
-        *t = u - i;
-        *a = std::clamp(i, 0, frameSize * k - 1) / k;
-        *b = std::clamp(i + 1, 0, frameSize * k - 1) / k;
-    };
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    double tx = 0, ty = 0;
-    taps(sx, p.x, p.w, kFrameWidth, &x0, &x1, &tx);
-    taps(sy, p.y, p.h, kFrameHeight, &y0, &y1, &ty);
-    *mixed = x0 != x1 || y0 != y1;
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        auto c = [&](int x, int y) { return static_cast<double>((frame[y * kFrameWidth + x] >> shift) & 0xFF); };
-        const double top = c(x0, y0) + (c(x1, y0) - c(x0, y0)) * tx;
-        const double bottom = c(x0, y1) + (c(x1, y1) - c(x0, y1)) * tx;
-        out |= static_cast<std::uint32_t>(std::lround(top + (bottom - top) * ty)) << shift;
-    }
-    return out;
+    return SharpSample(frame, kFrameWidth, kFrameHeight, p.w, p.h, p.prescale, sx - p.x, sy - p.y, mixed);
 }
 
 int LargestChannelDifference(std::uint32_t a, std::uint32_t b) {
@@ -542,7 +521,7 @@ TEST_F(WindowSmoke, TheFrameIsScaledSharplyOnScreensOfOtherSizes) {
                     continue;
                 }
                 bool mixed = false;
-                const int d = LargestChannelDifference(got, SharpSample(frame, plan, sx, sy, &mixed));
+                const int d = LargestChannelDifference(got, ScreenSample(frame, plan, sx, sy, &mixed));
                 (mixed ? worstMixed : worstSharp) = std::max(mixed ? worstMixed : worstSharp, d);
             }
         }
