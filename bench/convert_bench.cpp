@@ -7,7 +7,6 @@
 
 #include "display/convert.h"
 #include "display/frame.h"
-#include "display/scaling.h"
 
 namespace {
 void ConvertFrame(benchmark::State& state, RowConverter convert, int bytesPerPixel) {
@@ -53,12 +52,10 @@ static void BM_ConvertSharp_Swap32(benchmark::State& state) {
     const Letterbox box = kLetterboxes[state.range(0)];
     std::vector<std::uint32_t> frame(kFramePixels);
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
-    const std::vector<SharpTap> columns = PlanSharpTaps(box.w, 800, box.k);
-    const std::vector<SharpTap> rows = PlanSharpTaps(box.h, 600, box.k);
+    SharpScaling scaling = PlanSharpScaling(box.w, box.h, 800, 600, box.k);
     std::vector<std::uint8_t> surface(static_cast<std::size_t>(box.w) * 4 * box.h);
     for (auto _ : state) {
-        ConvertFrameSharp(frame.data(), 800, 600, Swap32, {surface.data(), box.w * 4, 4}, columns.data(), box.w,
-                          rows.data(), box.h);
+        ConvertFrameSharp(frame.data(), 800, 600, Swap32, {surface.data(), box.w * 4, 4}, scaling);
         benchmark::DoNotOptimize(surface.data());
         benchmark::ClobberMemory();
     }

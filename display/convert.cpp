@@ -4,8 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "display/scaling.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -287,32 +285,41 @@ void MixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w, st
 }
 }  // namespace
 
+SharpScaling PlanSharpScaling(int screenWidth, int screenHeight, int frameWidth, int frameHeight, int prescale) {
+    SharpScaling scaling;
+    scaling.columns = PlanSharpTaps(screenWidth, frameWidth, prescale);
+    scaling.rows = PlanSharpTaps(screenHeight, frameHeight, prescale);
+    scaling.converted.resize(static_cast<std::size_t>(std::max(frameWidth, 0)));
+    for (auto& row : scaling.widened) row.resize(scaling.columns.size());
+    return scaling;
+}
+
 void ConvertFrameSharp(const std::uint32_t* frame, int width, int height, RowConverter converter, SurfaceRows to,
-                       const SharpTap* columns, int screenWidth, const SharpTap* rows, int screenHeight) {
-    std::vector<std::uint32_t> converted(static_cast<std::size_t>(width));
+                       SharpScaling& scaling) {
+    const int screenWidth = static_cast<int>(scaling.columns.size());
+    const int screenHeight = static_cast<int>(scaling.rows.size());
     // The widened frame rows at hand: the frame row each holds, or −1.
-    std::vector<std::uint32_t> widened[2] = {std::vector<std::uint32_t>(static_cast<std::size_t>(screenWidth)),
-                                             std::vector<std::uint32_t>(static_cast<std::size_t>(screenWidth))};
     int held[2] = {-1, -1};
     int last = 0;  // the one used last, which the next new row must not replace
     auto row = [&](int y) -> const std::uint32_t* {
         for (int i = 0; i < 2; ++i) {
             if (held[i] == y) {
                 last = i;
-                return widened[i].data();
+                return scaling.widened[i].data();
             }
         }
         const int i = last ^ 1;
         last = i;
-        converter(frame + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width, converted.data(), width);
-        WidenSharp(converted.data(), widened[i].data(), columns, screenWidth);
+        converter(frame + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width, scaling.converted.data(),
+                  width);
+        WidenSharp(scaling.converted.data(), scaling.widened[i].data(), scaling.columns.data(), screenWidth);
         held[i] = y;
-        return widened[i].data();
+        return scaling.widened[i].data();
     };
     const std::size_t rowBytes = static_cast<std::size_t>(screenWidth) * 4;
     for (int y = 0; y < screenHeight; ++y) {
         std::uint8_t* out = to.first + static_cast<std::size_t>(y) * to.pitch;
-        const SharpTap t = rows[y];
+        const SharpTap t = scaling.rows[y];
         if (t.weight == 0) {
             std::memcpy(out, row(t.source), rowBytes);
             continue;

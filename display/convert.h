@@ -3,6 +3,9 @@
 // gives exactly the per-pixel result of its scalar form; the fast forms work in blocks (SSE2 on
 // x86-64; the 24-bit ones SSSE3, where the processor has it) and finish the row one pixel at a time.
 #include <cstdint>
+#include <vector>
+
+#include "display/scaling.h"
 
 using RowConverter = void (*)(const std::uint32_t* source, void* destination, std::int32_t count);
 
@@ -42,10 +45,18 @@ struct SurfaceRows {
 // Converts a width × height frame into the surface, row by row.
 void ConvertFrame(const std::uint32_t* frame, int width, int height, RowConverter converter, SurfaceRows to);
 
-struct SharpTap;
-// Converts a width × height frame into a screenWidth × screenHeight surface of a 32-bit format,
-// each screen pixel taken from the frame pixels its column and row taps name (display/scaling.h):
-// the sharp scaling, made on the CPU. The channels are mixed byte by byte, so any 32-bit
-// converter serves.
+// The sharp scaling made on the CPU for one letterbox: its column and row taps, and the rows it
+// works in, made once per size so that a frame allocates nothing.
+struct SharpScaling {
+    std::vector<SharpTap> columns;
+    std::vector<SharpTap> rows;
+    std::vector<std::uint32_t> converted;   // one frame row in the surface's format
+    std::vector<std::uint32_t> widened[2];  // two frame rows across the screen's columns
+};
+SharpScaling PlanSharpScaling(int screenWidth, int screenHeight, int frameWidth, int frameHeight, int prescale);
+
+// Converts a width × height frame into a surface of the scaling's size in a 32-bit format, each
+// screen pixel taken from the frame pixels its column and row taps name. The channels are mixed
+// byte by byte, so any 32-bit converter serves.
 void ConvertFrameSharp(const std::uint32_t* frame, int width, int height, RowConverter converter, SurfaceRows to,
-                       const SharpTap* columns, int screenWidth, const SharpTap* rows, int screenHeight);
+                       SharpScaling& scaling);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "display/convert.h"
 #include "display/input.h"
@@ -19,13 +18,11 @@ struct SdlDisplay {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     // Streaming texture the frame is uploaded into, once per presented frame: 800 × 600, or the
-    // letterbox's size where the sharp scaling is made on the way in (sharpOnCpu, by the taps).
+    // letterbox's size where the sharp scaling is made on the way in (then `sharp` has its taps).
     SDL_Texture* frame = nullptr;
     int frameW = 0;
     int frameH = 0;
-    bool sharpOnCpu = false;
-    std::vector<SharpTap> columns;
-    std::vector<SharpTap> rows;
+    SharpScaling sharp;
     // The renderer's nearest-neighbour enlargement of the frame by enlargedScale, which the smooth
     // step takes down to the letterbox. It holds stripRows frame rows at a time (all of them unless
     // the screen is very large), with one more above and below for the smooth step.
@@ -80,6 +77,8 @@ void SetWindowIcon() {
     SDL_SetWindowIcon(sdl.window, icon);
     SDL_FreeSurface(icon);
 }
+
+bool SharpOnCpu() { return !sdl.sharp.columns.empty(); }
 
 // The frame texture at w × h, made anew when that changes; false, with the texture there is
 // kept, where the renderer cannot make one that large.
@@ -141,13 +140,11 @@ void LayOutEnlargement(ScalePlan& plan) {
     if (plan.prescale > 1 && SharpOnTheWayIn(plan)) {
         DropEnlargement();
         if (SizeFrameTexture(plan.w, plan.h)) {
-            sdl.columns = PlanSharpTaps(plan.w, sdl.width, plan.prescale);
-            sdl.rows = PlanSharpTaps(plan.h, sdl.height, plan.prescale);
-            sdl.sharpOnCpu = true;
+            sdl.sharp = PlanSharpScaling(plan.w, plan.h, sdl.width, sdl.height, plan.prescale);
             return;
         }
     }
-    sdl.sharpOnCpu = false;
+    sdl.sharp = SharpScaling{};
     if (SizeFrameTexture(sdl.width, sdl.height)) {
         if (plan.prescale <= 1) {
             DropEnlargement();
@@ -171,7 +168,7 @@ void LayOut() {
     LayOutEnlargement(plan);
     // The frame's own copy is nearest-neighbour when it is already scaled, enlarged or the copy
     // is by a whole factor; smooth when it is the one smooth step.
-    const bool sharp = sdl.sharpOnCpu || sdl.enlarged || plan.filter == ScaleFilter::Nearest;
+    const bool sharp = SharpOnCpu() || sdl.enlarged || plan.filter == ScaleFilter::Nearest;
     SDL_SetTextureScaleMode(sdl.frame, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     sdl.plan = plan;
 }
@@ -488,9 +485,8 @@ bool UploadFrame(const std::uint32_t* pixels, int width, int height) {
     int pitch = 0;
     if (SDL_LockTexture(sdl.frame, nullptr, &target, &pitch) != 0) return false;
     const SurfaceRows rows = {static_cast<std::uint8_t*>(target), pitch, sdl.bytesPerPixel};
-    if (sdl.sharpOnCpu) {
-        ConvertFrameSharp(pixels, width, height, sdl.converter, rows, sdl.columns.data(), sdl.frameW, sdl.rows.data(),
-                          sdl.frameH);
+    if (SharpOnCpu()) {
+        ConvertFrameSharp(pixels, width, height, sdl.converter, rows, sdl.sharp);
     } else {
         ConvertFrame(pixels, width, height, sdl.converter, rows);
     }

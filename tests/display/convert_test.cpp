@@ -127,14 +127,12 @@ TEST(ConvertSharp, MatchesTheRenderersTwoStepsWithinRounding) {
         std::vector<std::uint32_t> frame(static_cast<std::size_t>(z.fw) * z.fh);
         std::mt19937 rng(z.sw);
         for (auto& p : frame) p = rng() & 0xFFFFFF;
-        const std::vector<SharpTap> columns = PlanSharpTaps(z.sw, z.fw, k);
-        const std::vector<SharpTap> rows = PlanSharpTaps(z.sh, z.fh, k);
+        SharpScaling scaling = PlanSharpScaling(z.sw, z.sh, z.fw, z.fh, k);
         for (RowConverter converter : {Copy32, Swap32}) {
             SCOPED_TRACE(testing::Message() << z.sw << "x" << z.sh << (converter == Swap32 ? " swapped" : ""));
             const int pitch = z.sw * 4 + 12;
             std::vector<std::uint8_t> surface(static_cast<std::size_t>(pitch) * z.sh, 0xEE);
-            ConvertFrameSharp(frame.data(), z.fw, z.fh, converter, {surface.data(), pitch, 4}, columns.data(), z.sw,
-                              rows.data(), z.sh);
+            ConvertFrameSharp(frame.data(), z.fw, z.fh, converter, {surface.data(), pitch, 4}, scaling);
             int worstSharp = 0, worstMixed = 0;
             for (int y = 0; y < z.sh; ++y) {
                 const std::uint8_t* row = surface.data() + static_cast<std::size_t>(y) * pitch;

@@ -310,6 +310,19 @@ TEST(NoDisplay, TheMessageNamesTheDisplayTried) {
     EXPECT_NE(text.find("DISPLAY=:97"), std::string::npos) << text;
 }
 
+namespace {
+// What xprop or xdotool prints for the program's window, found by its title; empty while there is
+// none.
+std::string WindowFacts(const std::string& command) {
+    const std::string out = "/tmp/vqm-facts-" + std::to_string(getpid()) + ".txt";
+    std::system(("DISPLAY=" + display + " " + command + " >" + out + " 2>/dev/null").c_str());
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(out.c_str());
+    return text;
+}
+}  // namespace
+
 // The window manager and the task bar take the window's icon from _NET_WM_ICON; the program sets
 // it from its embedded icon before the window is shown.
 TEST_F(WindowSmoke, TheWindowCarriesItsIcon) {
@@ -318,18 +331,12 @@ TEST_F(WindowSmoke, TheWindowCarriesItsIcon) {
                      {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", SanitizerPreload(),
                       "LSAN_OPTIONS=suppressions=" VQM_SOURCE_DIR "/tools/lsan-third-party.supp"});
     ASSERT_GT(program_, 0);
-    const std::string out = "/tmp/vqm-icon-" + std::to_string(getpid()) + ".txt";
     std::string icon;
     for (double t = 0; t < 20 && icon.find("Icon (64 x 64)") == std::string::npos; t += 0.25) {
         Pause(0.25);
         // The window is found by its title; xprop prints the icon's size and a picture of it.
-        std::system(
-            ("DISPLAY=" + display + " xprop -name 'CODED BY HALVERGOST :-)' _NET_WM_ICON >" + out + " 2>/dev/null")
-                .c_str());
-        std::ifstream in(out);
-        icon.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        icon = WindowFacts("xprop -name 'CODED BY HALVERGOST :-)' _NET_WM_ICON");
     }
-    std::remove(out.c_str());
     EXPECT_NE(icon.find("_NET_WM_ICON(CARDINAL)"), std::string::npos) << icon.substr(0, 200);
     EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
     kill(program_, SIGTERM);
@@ -387,19 +394,6 @@ TEST_F(WindowSmoke, OneWindowFromStartToQuitThroughBothScreenModes) {
     std::remove(log.c_str());
     EXPECT_EQ(windows.size(), 1u) << "windows shown: " << testing::PrintToString(windows);
 }
-
-namespace {
-// What xprop or xdotool prints for the program's window, found by its title; empty while there is
-// none.
-std::string WindowFacts(const std::string& command) {
-    const std::string out = "/tmp/vqm-facts-" + std::to_string(getpid()) + ".txt";
-    std::system(("DISPLAY=" + display + " " + command + " >" + out + " 2>/dev/null").c_str());
-    std::ifstream in(out);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(out.c_str());
-    return text;
-}
-}  // namespace
 
 // Full screen is the window manager's to give: where one runs, the window asks it for the
 // full-screen state; on a bare X server nobody would answer, and the window is made the
